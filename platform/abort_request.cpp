@@ -1,0 +1,40 @@
+#include "platform/abort_request.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+namespace drelm::platform {
+
+TAbortRequest::TAbortRequest() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+TAbortRequest::~TAbortRequest() { close(fd_); }
+
+void TAbortRequest::Post() {
+  std::uint64_t one = 1;
+  // Only fails when the counter would overflow, which still leaves it readable.
+  [[maybe_unused]] auto written = write(fd_, &one, sizeof one);
+}
+
+bool TAbortRequest::IsPending() const {
+  pollfd p{fd_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool TAbortRequest::Consume() {
+  std::uint64_t count = 0;
+  return read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
+}
+
+std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest() {
+  thread_local std::shared_ptr<TAbortRequest> own = std::make_shared<TAbortRequest>();
+  return own;
+}
+
+}  // namespace drelm::platform

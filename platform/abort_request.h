@@ -1,0 +1,34 @@
+#pragma once
+// The per-thread abort request. Another thread posts it to cancel whatever the
+// owning thread is blocked in: the owning thread's current blocking wait (or,
+// when none is in progress, its next one) fails at once. One post cancels one
+// wait; posts that arrive before it is consumed merge into one.
+//
+// Post and IsPending are safe from any thread; Consume is for the owning thread.
+#include <memory>
+
+namespace drelm::platform {
+
+class TAbortRequest {
+ public:
+  TAbortRequest();
+  ~TAbortRequest();
+  TAbortRequest(const TAbortRequest&) = delete;
+  TAbortRequest& operator=(const TAbortRequest&) = delete;
+
+  void Post();
+  bool IsPending() const;
+  // Clears a pending request; returns whether one was pending.
+  bool Consume();
+  // A descriptor that polls readable while a request is pending.
+  int Handle() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The calling thread's own abort request, made on first use. Hand the pointer
+// to whoever may cancel this thread; it stays valid after the thread ends.
+std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest();
+
+}  // namespace drelm::platform
