@@ -32,9 +32,21 @@ bool TAbortRequest::Consume() {
   return read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
-std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest() {
-  thread_local std::shared_ptr<TAbortRequest> own = std::make_shared<TAbortRequest>();
+namespace {
+
+std::shared_ptr<TAbortRequest>& ThreadSlot() {
+  thread_local std::shared_ptr<TAbortRequest> own;
   return own;
 }
+
+}  // namespace
+
+std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest() {
+  auto& slot = ThreadSlot();
+  if (!slot) slot = std::make_shared<TAbortRequest>();
+  return slot;
+}
+
+void BindThreadAbortRequest(std::shared_ptr<TAbortRequest> request) { ThreadSlot() = std::move(request); }
 
 }  // namespace drelm::platform

@@ -31,4 +31,8 @@ class TAbortRequest {
 // to whoever may cancel this thread; it stays valid after the thread ends.
 std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest();
 
+// Makes the given request the calling thread's own, so that an owner can hold
+// a thread's request before the thread runs. Call first thing in the thread.
+void BindThreadAbortRequest(std::shared_ptr<TAbortRequest> request);
+
 }  // namespace drelm::platform

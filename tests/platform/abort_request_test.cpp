@@ -104,3 +104,15 @@ TEST(AbortableSleep, EndsEarlyAndLeavesTheRequestForTheNextWait) {
   EXPECT_LT(elapsed, 1000);
   EXPECT_EQ(next, TWaitResult::Aborted);
 }
+
+TEST(AbortRequest, AnOwnerCanHoldAThreadsRequestBeforeTheThreadRuns) {
+  SocketPair pair;
+  auto request = std::make_shared<TAbortRequest>();
+  request->Post();
+  auto r = std::async(std::launch::async, [&] {
+             BindThreadAbortRequest(request);
+             return WaitForHandle(pair.fd[0], true, 5000);
+           }).get();
+  EXPECT_EQ(r, TWaitResult::Aborted);
+  EXPECT_FALSE(request->IsPending());
+}
