@@ -1,0 +1,45 @@
+#pragma once
+// One server account with its session settings, shared by every job and
+// worker that uses it. The engine controller owns these objects and frees one
+// once both counters are 0; jobs and workers only count their references.
+//
+// The settings are written by the main thread before workers are started for
+// the account and only read afterwards. The counters are changed by the main
+// thread; they are atomic so that a worker or the status panel may read them.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/proxy_mode.h"
+
+namespace drelm::engine {
+
+struct TURLData;
+
+class TFTPServerInfo {
+ public:
+  TFTPServerInfo() = default;
+  TFTPServerInfo(const TFTPServerInfo&) = delete;
+  TFTPServerInfo& operator=(const TFTPServerInfo&) = delete;
+
+  std::atomic<std::int32_t> JobRefs{0};     // TFTPJob objects that refer to this one
+  std::atomic<std::int32_t> ThreadRefs{0};  // workers started for this one
+  std::string Address;   // dotted IPv4 address, filled on the first successful connection
+  std::string Hostname;  // name or address to connect to
+  std::string Username;
+  std::string Password;  // plain text in memory
+  std::uint16_t Port = 0;
+  std::uint16_t ConRetries = 0;  // logon attempts before a worker gives up
+  std::uint16_t MaxLogin = 0;    // most workers at once; 0 = no limit
+  std::int32_t RetryDelay = 0;   // seconds between logon attempts
+  std::int32_t Timeout = 0;      // seconds, for all sockets of a worker
+  std::int32_t Idletimeout = 0;  // seconds an idle transfer worker waits; 0 = never ends
+  TProxyMode Mode = pmNone;
+  std::string ProxyServer;  // "host:port:user:password"
+  bool UseProxy = false;    // whether Mode and ProxyServer are in force
+
+  // Takes host (into Hostname and Address), port, user and password of a URL.
+  void AssignURL(const TURLData& url);
+};
+
+}  // namespace drelm::engine

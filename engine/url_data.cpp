@@ -1,0 +1,132 @@
+#include "engine/url_data.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "engine/job_kinds.h"
+
+namespace drelm::engine {
+
+namespace {
+
+// ASCII only: std::toupper and friends are locale-bound and undefined for
+// negative char values, and a URL may hold any byte.
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool StartsWithUpper(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiUpper(text[i]) != prefix[i]) return false;
+  return true;
+}
+
+// Decimal digits only, at most 65535; no sign, blanks or empty text.
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;  // stops before any overflow
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string AsciiLowerCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+}  // namespace
+
+bool DecodeURL(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (text.size() - i < 3) return false;  // "%" or "%X" at the end
+    const int high = HexValue(text[i + 1]);
+    const int low = HexValue(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    out.push_back(static_cast<char>(static_cast<unsigned char>(high * 16 + low)));
+    i += 2;
+  }
+  text.swap(out);
+  return true;
+}
+
+bool ParseURL(const std::string& text, TURLData& url) {
+  url.Flags = 0;
+  url.Username = kAnonymousUser;
+  url.Password = kDefaultAnonymousPassword;
+  url.Port = kDefaultFTPPort;
+
+  std::string work = text;
+  std::size_t restStart = 0;
+  if (StartsWithUpper(work, "FTP://")) {
+    if (!DecodeURL(work)) return false;  // the scheme holds no "%", so it survives
+    restStart = 6;
+  } else if (StartsWithUpper(work, "HTTP:/")) {
+    url.Flags = jfHTTP;
+    url.Port = kDefaultHTTPPort;
+    restStart = 7;  // the seventh character stands for the second slash
+  } else {
+    return false;
+  }
+
+  const std::string_view all(work);
+  const std::string_view rest = restStart < all.size() ? all.substr(restStart) : std::string_view();
+
+  const std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+
+  const std::size_t at = authority.find('@');
+  if (at != std::string_view::npos) {
+    const std::string_view userInfo = authority.substr(0, at);
+    const std::size_t colon = userInfo.find(':');
+    if (colon != std::string_view::npos) {
+      url.Username = userInfo.substr(0, colon);
+      url.Password = userInfo.substr(colon + 1);
+    } else {
+      url.Username = userInfo;
+      url.Password.clear();
+    }
+    authority = authority.substr(at + 1);
+  }
+
+  std::string_view host = authority;
+  const std::size_t colon = authority.find(':');
+  if (colon != std::string_view::npos) {
+    const std::optional<std::uint16_t> port = ParsePort(authority.substr(colon + 1));
+    if (!port) return false;
+    url.Port = *port;
+    host = authority.substr(0, colon);
+  }
+
+  const std::size_t lastSlash = path.rfind('/');
+  if (lastSlash != std::string_view::npos) {
+    url.RemoteDir = path.substr(0, lastSlash + 1);
+    url.FileName = path.substr(lastSlash + 1);
+  } else {
+    url.RemoteDir.clear();
+    url.FileName.clear();
+  }
+
+  url.Host = AsciiLowerCopy(host);
+  return true;
+}
+
+}  // namespace drelm::engine

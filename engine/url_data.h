@@ -1,0 +1,46 @@
+#pragma once
+// ftp:// and http:// addresses: the parsed record and its parser. Pure
+// functions on values; any thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace drelm::engine {
+
+// The password given for an anonymous logon unless a URL names another one.
+inline constexpr std::string_view kDefaultAnonymousPassword = "drelmftp@example.com";
+inline constexpr std::string_view kAnonymousUser = "anonymous";
+inline constexpr std::uint16_t kDefaultFTPPort = 21;
+inline constexpr std::uint16_t kDefaultHTTPPort = 80;
+
+struct TURLData {
+  std::string Host;  // lower case
+  std::string Username{kAnonymousUser};
+  std::string Password{kDefaultAnonymousPassword};
+  std::uint16_t Port = kDefaultFTPPort;
+  std::uint8_t Flags = 0;  // jfHTTP for an http:// URL
+  std::string LocalDir;    // for a job made from the URL; ParseURL leaves it alone
+  std::string RemoteDir;   // path up to and including its last "/"
+  std::string FileName;    // path after its last "/"
+};
+
+// Replaces every "%XX" escape (two hexadecimal digits, either case) by the byte
+// it names. A "%" that is not followed by two hexadecimal digits, including one
+// too close to the end of the text, is a bad escape: the function then returns
+// false and leaves the text as it was.
+bool DecodeURL(std::string& text);
+
+// Fills `url` from an ftp:// or http:// address and returns true; returns false
+// for any other text. The scheme is matched without regard to case. An ftp
+// address is percent-decoded as a whole before it is split; an http address is
+// taken as it stands (and its second slash is assumed, not checked). User
+// information before the first "@" is split at its first ":" (no ":" gives an
+// empty password). A port after ":" must be one or more decimal digits with a
+// value of at most 65535; anything else (empty, signed, too large), like a bad
+// escape, fails the parse.
+// On false the record holds the defaults (anonymous user, default password,
+// port 21, no flags) plus whatever was parsed before the failure: do not use it.
+// Never throws on any input.
+bool ParseURL(const std::string& text, TURLData& url);
+
+}  // namespace drelm::engine
