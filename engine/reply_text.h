@@ -1,0 +1,35 @@
+#pragma once
+// Reading what an FTP server says: reply codes, the directory of a PWD reply,
+// the address of a PASV reply, and the PORT command. Pure functions.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace drelm::engine {
+
+// The number in the first three characters of a reply line; throws
+// EConvertError when they are not a number.
+int ReplyCode(std::string_view line);
+// As ReplyCode, but 999 for a line that does not start with a number
+// (continuation lines of a multi-line reply).
+int ContinuationCode(std::string_view line);
+// Whether a line with this code ends a multi-line reply that began with `firstCode`.
+bool EndsMultiLineReply(std::string_view line, int firstCode);
+
+// The directory named by a PWD reply: the text between the first two double
+// quotes, else the text before " is current", else the text before the first
+// blank (empty without one). Reads the reply from its fifth character.
+std::string DirectoryOfPwdReply(std::string_view reply);
+
+struct TPassiveAddress {
+  std::string Host;  // dotted IPv4
+  std::uint16_t Port = 0;
+};
+// The address inside the parentheses of a PASV reply "(h1,h2,h3,h4,p1,p2)".
+// Throws EConvertError when it cannot be read.
+TPassiveAddress PassiveAddressOfReply(std::string_view reply);
+
+// "PORT a,b,c,d,p1,p2" for a dotted local address and a port.
+std::string PortCommand(std::string_view localAddr, std::uint16_t port);
+
+}  // namespace drelm::engine

@@ -1,0 +1,247 @@
+// The worker's life: thread body, notifications, the command and reply
+// exchange, the job loop, the idle wait, failures and disconnection.
+#include "engine/worker.h"
+
+#include "engine/ftp_strings.h"
+#include "engine/notify_codes.h"
+#include "engine/reply_text.h"
+#include "engine/server_info.h"
+#include "platform/clock.h"
+
+namespace drelm::engine {
+
+using transport::ESocketException;
+
+TDrelm::TDrelm(TFTPServerInfo* serverInfo, TDrelmOwner* owner, TWorkerTimings timings)
+    : ServerInfo(serverInfo),
+      owner_(owner),
+      timings_(timings),
+      abort_(std::make_shared<platform::TAbortRequest>()) {
+  ProxyServer = serverInfo->ProxyServer;
+  ProxyMode = serverInfo->Mode;
+  UseProxy = serverInfo->UseProxy;
+  IdleTimeout = serverInfo->Idletimeout;
+  Timeout = serverInfo->Timeout;
+}
+
+TDrelm::~TDrelm() {
+  if (thread_.joinable()) {
+    Cancel();
+    thread_.join();
+  }
+}
+
+void TDrelm::Start() { thread_ = std::thread([this] { Run(); }); }
+
+void TDrelm::Cancel() {
+  PostAbort();
+  Terminate();
+  Wake();
+}
+
+bool TDrelm::WaitForEnd(std::int64_t timeoutMs) {
+  if (!thread_.joinable()) return ended_.IsSet() || !ControlSocket;
+  if (!ended_.WaitFor(timeoutMs)) return false;
+  thread_.join();
+  return true;
+}
+
+void TDrelm::AssignJob(const TFTPJob& job) {
+  if (Job.Kind.load(std::memory_order_acquire) != jkIdle) return;
+  TFTPJob copy;
+  copy.Assign(job);
+  if (const char delimiter = PathDelimiter.load(); delimiter != 0) {
+    if (!copy.RemoteDir.empty() && copy.RemoteDir.back() != delimiter) copy.RemoteDir += delimiter;
+    if (!copy.LocalDir.empty() && copy.LocalDir.back() != '/') copy.LocalDir += '/';
+  }
+  Job.Assign(copy);  // stores the kind last
+  WakeEvent.Set();
+}
+
+void TDrelm::SetSpeedLimit(std::int32_t bytesPerSecond) {
+  // The sockets belong to the worker's thread: it copies the limit into them
+  // at its next read or send (see ApplySpeedLimit in the transfer routines).
+  SpeedLimit = bytesPerSecond;
+}
+
+// ---- notifications ---------------------------------------------------------
+
+void TDrelm::Notify(int code, TFTPJob* job, bool clear) {
+  if (code > ncFailureThreshold) SetState(wsError);
+  if (job == nullptr) job = &Job;
+  WakeEvent.Reset();
+  if (clear) {
+    Job.Kind.store(jkIdle, std::memory_order_release);
+    jobCleared_ = true;
+  }
+  owner_->Deliver(code, *this, job);
+}
+
+void TDrelm::SetState(std::uint8_t state) {
+  State = state;
+  Notify(ncStateChanged);
+}
+
+// ---- commands and replies --------------------------------------------------
+
+void TDrelm::SendCommand(const std::string& text) {
+  LastCommand = text.compare(0, 4, "PASS") == 0 ? "PASS *****" : text;
+  ControlSocket->SendText(text + "\r\n");
+  Notify(ncCommandSent);
+}
+
+int TDrelm::ReadReply() {
+  if (Terminated()) throw EDrelmException(fsTerminated);
+  auto readLine = [this] {
+    std::string line = ControlSocket->ReadLn();
+    if (line.empty() && !ControlSocket->Connected()) throw EDrelmException(fsConnectionClosed);
+    return line;
+  };
+  std::string line = readLine();
+  LastResponse = line;
+  const int code = ReplyCode(line);
+  Notify(ncResponse);
+  if ((line.size() > 3 && line[3] == '-') || line[0] == ' ') {
+    for (;;) {
+      line = readLine();
+      LastResponse = line;
+      Notify(ncResponse);
+      if (EndsMultiLineReply(line, code)) break;
+    }
+  }
+  return code / 100;
+}
+
+void TDrelm::HandleError(const std::exception& error, bool terminate) {
+  ErrorMessage = error.what();
+  if (dynamic_cast<const ESocketException*>(&error) != nullptr) {
+    Notify(ncSocketError);
+    if (terminate) Terminate();
+  }
+}
+
+// ---- thread body -----------------------------------------------------------
+
+void TDrelm::CreateSockets() {
+  ControlSocket = std::make_unique<transport::TBlockingClientSocket>();
+  DataSocket = std::make_unique<transport::TBlockingClientSocket>();
+  ListenSocket = std::make_unique<transport::TBlockingServerSocket>();
+  ControlSocket->Host = ServerInfo->Hostname;
+  DataSocket->Host = ServerInfo->Hostname;
+  ControlSocket->Port = ServerInfo->Port;
+  ControlSocket->Timeout = Timeout;
+  DataSocket->Timeout = Timeout;
+  ListenSocket->Timeout = Timeout;
+}
+
+void TDrelm::Run() {
+  platform::BindThreadAbortRequest(abort_);
+  IdleSeconds = 0;
+  DirList.clear();
+  CreateSockets();
+  State = wsIdle;
+  BytesSent = 0;
+  BytesReceived = 0;
+  RestSupported = false;
+  Resumed = false;
+  try {
+    try {
+      if (Job.Flags & jfHTTP) throw EDrelmException("HTTP retrieval is not available in this build");
+      const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
+      if (throughProxy ? LogOnThroughProxy() : LogOnDirectly()) RunJobs();
+    } catch (...) {
+      Disconnect();
+      throw;
+    }
+    Disconnect();
+  } catch (const std::exception& error) {
+    ErrorMessage = error.what();
+    Notify(ncAbend, nullptr, true);
+  }
+  if (ControlSocket->Connected()) Disconnect();
+  Job.SetServerInfo(nullptr);  // the owner may free the account once the worker is gone
+  owner_->Deliver(ncThreadEnds, *this, nullptr);
+  ControlSocket.reset();
+  DataSocket.reset();
+  ListenSocket.reset();
+  DirList.clear();
+  ended_.Set();
+}
+
+void TDrelm::Disconnect() {
+  try {
+    DataSocket->Close();
+    ControlSocket->Close();
+    SetState(wsDisconnected);
+    Notify(ncDisconnected);
+  } catch (...) {
+  }
+}
+
+void TDrelm::RunJobs() {
+  while (!Terminated()) {
+    const std::uint8_t kind = Job.Kind.load(std::memory_order_acquire);
+    if (!IsKnownJobKind(kind)) {
+      Terminate();
+      break;
+    }
+    SetState(StateOfJobKind(kind));
+    jobCleared_ = false;
+    RunJob(kind);
+    // Whatever way a routine ended, its job is finished; a job given by a
+    // handler of the routine's final notification stays.
+    if (kind != jkIdle && !jobCleared_) Job.Kind.store(jkIdle, std::memory_order_release);
+  }
+}
+
+void TDrelm::RunJob(std::uint8_t kind) {
+  switch (kind) {
+    case jkIdle:
+      IdleWait();
+      break;
+    case jkChangeDir:
+      ChangeDir(Job.FileName);
+      break;
+    case jkList:
+      ListDir();
+      break;
+    default:
+      // Routines of the remaining kinds are not part of this build yet: the
+      // worker ends as for an unknown kind.
+      Terminate();
+      break;
+  }
+}
+
+void TDrelm::IdleWait() {
+  IdleSeconds = 0;
+  const std::int64_t start = platform::TickCount();
+  std::int64_t lastKeepAlive = start;
+  auto gotWorkOrStop = [this] { return Job.Kind.load(std::memory_order_acquire) != jkIdle || Terminated(); };
+  try {
+    for (;;) {
+      WakeEvent.Reset();
+      Notify(ncNeedJob);
+      if (gotWorkOrStop()) return;
+      WakeEvent.WaitFor(timings_.IdlePollMs);
+      if (gotWorkOrStop()) return;
+      const std::int64_t now = platform::TickCount();
+      IdleSeconds = static_cast<std::int32_t>((now - start) / timings_.SecondMs);
+      if (now - lastKeepAlive > timings_.KeepAliveMs) {
+        lastKeepAlive = now;
+        Notify(ncKeepAlive);
+        SendCommand("NOOP");
+        ReadReply();
+      }
+      if (IdleTimeout > 0 && IdleSeconds > IdleTimeout) {
+        IdleSeconds = 0;
+        if (Job.Kind.load(std::memory_order_acquire) == jkIdle) Terminate();
+        return;
+      }
+    }
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+  }
+}
+
+}  // namespace drelm::engine

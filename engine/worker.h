@@ -1,0 +1,145 @@
+#pragma once
+// TDrelm: one FTP connection as a worker thread. It logs on to one server,
+// then runs the jobs it is given, one after the other, until it is told to
+// stop or (as a transfer worker) has been idle too long. It owns a control
+// connection, a data connection and a listening socket for active mode.
+//
+// Threads: the public operations under "owner" run in the owner's thread (the
+// main thread); everything else runs in the worker's own thread, which never
+// touches a window. The worker reports through Notify, which hands the
+// notification to the owner's thread and blocks until it has been handled, so
+// the owner's handlers may read and change the worker and its Job freely.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/dir_list_entry.h"
+#include "engine/ftp_job.h"
+#include "engine/proxy_mode.h"
+#include "engine/worker_owner.h"
+#include "engine/worker_state.h"
+#include "platform/abort_request.h"
+#include "platform/event.h"
+#include "transport/blocking_client_socket.h"
+#include "transport/blocking_server_socket.h"
+
+namespace drelm::engine {
+
+class TFTPServerInfo;
+class TListingParser;
+
+// The worker's long intervals. Tests shorten them; the defaults are the
+// program's. SecondMs is the length of one second of RetryDelay, IdleTimeout
+// and IdleSeconds.
+struct TWorkerTimings {
+  std::int64_t KeepAliveMs = 60000;
+  std::int64_t IdlePollMs = 1000;
+  std::int64_t SecondMs = 1000;
+};
+
+class TDrelm {
+ public:
+  // Owner: the worker is created not running; set ListCommand and HTTPProxy,
+  // then Start. `owner` receives the notifications and must outlive the thread.
+  TDrelm(TFTPServerInfo* serverInfo, TDrelmOwner* owner, TWorkerTimings timings = {});
+  // Owner: cancels a worker that still runs and waits for its end; the owner
+  // must not be blocked from handling notifications meanwhile (or its inbox
+  // must be closed).
+  ~TDrelm();
+  TDrelm(const TDrelm&) = delete;
+  TDrelm& operator=(const TDrelm&) = delete;
+
+  // ---- owner operations -------------------------------------------------
+  void Start();
+  // Copies the job into Job unless the worker is busy (Job.Kind not 0); the
+  // kind becomes visible to the worker only once every other field is in place.
+  void AssignJob(const TFTPJob& job);
+  void SetSpeedLimit(std::int32_t bytesPerSecond);
+  // Cancelling: the terminate flag, the abort request for a blocked socket
+  // call, and the wake-up for a timed wait.
+  void Terminate() { terminated_ = true; }
+  void PostAbort() { abort_->Post(); }
+  void Wake() { WakeEvent.Set(); }
+  void Cancel();
+  bool Terminated() const { return terminated_; }
+  // Waits up to timeoutMs for the thread to end; true once it has ended.
+  bool WaitForEnd(std::int64_t timeoutMs);
+  bool Ended() const { return ended_.IsSet(); }
+
+  // ---- fields (see the notes on who writes what) -------------------------
+  bool UseProxy = false;
+  std::atomic<bool> ReuseWhenDone{false};  // owner's mark
+  std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle (owner may set)
+  std::atomic<std::int32_t> IdleSeconds{0};
+  std::string ProxyServer;
+  std::string HTTPProxy;  // "host:port"
+  TProxyMode ProxyMode = pmNone;
+  std::string ListCommand = "LIST";
+  std::string ErrorMessage;
+  std::int32_t Timeout = 0;  // seconds, for all three sockets
+  bool RestSupported = false;
+  std::atomic<bool> Resumed{false};
+  std::atomic<std::int32_t> SpeedLimit{0};  // bytes per second; 0 = none (owner may set)
+  TFTPServerInfo* const ServerInfo;
+  TFTPJob Job;
+  std::atomic<std::uint8_t> State{wsIdle};
+  std::string LastResponse;
+  std::string LastCommand;
+  std::string SystemType;
+  std::unique_ptr<transport::TBlockingClientSocket> ControlSocket;
+  std::unique_ptr<transport::TBlockingClientSocket> DataSocket;
+  std::unique_ptr<transport::TBlockingServerSocket> ListenSocket;
+  platform::TEvent WakeEvent{/*autoReset=*/true};
+  std::atomic<float> Speed{0};
+  std::string CurrentDir;
+  std::vector<TDirListEntry> DirList;
+  std::atomic<std::int32_t> BytesSent{0};
+  std::atomic<std::int32_t> BytesReceived{0};
+  std::atomic<std::int32_t> TimeLeft{0};
+  std::atomic<char> PathDelimiter{0};
+  std::atomic<bool> Cancelled{false};  // owner's mark: the user cancelled this worker
+
+  // ---- worker-thread operations, used by the job routines ----------------
+  void Notify(int code, TFTPJob* job = nullptr, bool clear = false);
+  void SetState(std::uint8_t state);
+  void SendCommand(const std::string& text);
+  // The class (1 to 5) of the next complete reply.
+  int ReadReply();
+  void HandleError(const std::exception& error, bool terminate);
+  bool ChangeDir(const std::string& directory);
+  std::string PrintDir();
+  bool ListDir();
+  // Data connections: PASV or PORT before the command, then connect or accept.
+  bool PassiveMode() const { return UseProxy && ProxyMode == pmPASV; }
+  void PrepareData();
+  void OpenData();
+
+ private:
+  void Run();
+  void CreateSockets();
+  bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
+  bool LogOnDirectly();
+  bool LogOnThroughProxy();
+  void LogOnAs(const std::string& userCommand, const std::string& password, bool forProxy);
+  void ProbeRestartAndSystem();
+  void RunJobs();
+  void RunJob(std::uint8_t kind);
+  void IdleWait();
+  void Disconnect();
+  void ReadListing(TListingParser& parser);
+  bool WaitForRetry();
+
+  TDrelmOwner* const owner_;
+  const TWorkerTimings timings_;
+  std::shared_ptr<platform::TAbortRequest> abort_;
+  std::atomic<bool> terminated_{false};
+  bool jobCleared_ = false;  // a notification of the running job set its kind to 0
+  platform::TEvent ended_{/*autoReset=*/false};
+  std::thread thread_;
+};
+
+}  // namespace drelm::engine

@@ -1,0 +1,89 @@
+// Remote directories: change, print and list the current directory.
+#include "engine/ftp_strings.h"
+#include "engine/listing_parser.h"
+#include "engine/notify_codes.h"
+#include "engine/reply_text.h"
+#include "engine/worker.h"
+
+namespace drelm::engine {
+
+bool TDrelm::ChangeDir(const std::string& directory) {
+  try {
+    SendCommand(directory == ".." ? std::string("CDUP") : "CWD " + directory);
+    if (ReadReply() < 3) {
+      CurrentDir = PrintDir();
+      Notify(ncDirChanged, nullptr, true);
+      return true;
+    }
+    Notify(ncDirChangeRefused, nullptr, true);
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+  }
+  return false;
+}
+
+std::string TDrelm::PrintDir() {
+  try {
+    SendCommand("PWD");
+    if (ReadReply() > 2) throw EDrelmException(fsPWDNotAvailable);
+    std::string directory = DirectoryOfPwdReply(LastResponse);
+    if (PathDelimiter == 0) PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
+    if (!directory.empty() && directory.back() != PathDelimiter) directory += PathDelimiter;
+    return directory;
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+    return {};
+  }
+}
+
+void TDrelm::ReadListing(TListingParser& parser) {
+  parser.Begin(DirList);
+  std::string line;
+  while (DataSocket->Connected()) {
+    try {
+      line = DataSocket->ReadLn();
+    } catch (const std::exception&) {
+      // A broken data connection is closed by now; report the line in hand.
+      LastResponse = ListErrorText(line);
+      Notify(ncResponse);
+      break;
+    }
+    BytesReceived += static_cast<std::int32_t>(line.size());
+    if (line.empty() && !DataSocket->Connected()) break;
+    if (parser.ParseLine(line, DirList) == TLineResult::Error) {
+      LastResponse = ListErrorText(line);
+      Notify(ncResponse);
+    }
+  }
+}
+
+bool TDrelm::ListDir() {
+  bool listed = false;
+  BytesReceived = 0;
+  try {
+    PrepareData();
+    SendCommand("TYPE A");
+    ReadReply();
+    SendCommand(ListCommand);
+    if (PassiveMode()) OpenData();
+    if (ReadReply() > 3) throw EDrelmException(fsNoDirList);
+    if (!PassiveMode()) OpenData();
+    TListingParser parser;
+    ReadListing(parser);
+    DataSocket->Close();
+    // The final reply is read before an unknown format fails the listing, so
+    // that it is not taken for the reply to the next command.
+    if (ReadReply() > 2) throw EDrelmException(fsNoDirList);
+    if (parser.FormatUnknown()) throw EDrelmException(fsUnknownDirListing);
+    Notify(ncDirListed, nullptr, true);
+    listed = true;
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+    Notify(ncDirListFailed, nullptr, true);
+  }
+  DataSocket->Close();
+  BytesReceived = 0;
+  return listed;
+}
+
+}  // namespace drelm::engine

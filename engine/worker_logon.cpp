@@ -1,0 +1,125 @@
+// Logging on: directly to the server, or through an FTP proxy that takes the
+// target in the user name; attempts, waits between them and giving up.
+#include "engine/ftp_strings.h"
+#include "engine/notify_codes.h"
+#include "engine/server_info.h"
+#include "engine/text_tools.h"
+#include "engine/worker.h"
+
+namespace drelm::engine {
+
+void TDrelm::LogOnAs(const std::string& userCommand, const std::string& password, bool forProxy) {
+  auto refuse = [&] {
+    if (forProxy) throw EDrelmException(fsInvalidProxyPassword);
+    Notify(ncAuthFailed);
+    SetState(wsAuthFailed);
+    throw EDrelmException(fsInvalidLogin);
+  };
+  SendCommand(userCommand);
+  const int reply = ReadReply();
+  if (reply == 3) {
+    SendCommand("PASS " + password);
+    if (ReadReply() != 2) refuse();
+  } else if (reply >= 4) {
+    refuse();
+  }
+}
+
+void TDrelm::ProbeRestartAndSystem() {
+  SendCommand("REST 1");
+  RestSupported = ReadReply() < 4;
+  if (RestSupported) {
+    SendCommand("REST 0");
+    ReadReply();
+  }
+  SendCommand("SYST");
+  if (ReadReply() > 2)
+    SystemType = "n/a";
+  else
+    SystemType = LastResponse.size() > 4 ? LastResponse.substr(4, 255) : std::string();
+}
+
+bool TDrelm::WaitForRetry() {
+  WakeEvent.Reset();
+  WakeEvent.WaitFor(static_cast<std::int64_t>(ServerInfo->RetryDelay) * timings_.SecondMs);
+  return !Terminated();
+}
+
+bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct) {
+  for (int number = 1;; ++number) {
+    bool loggedOn = false;
+    try {
+      attempt();
+      ProbeRestartAndSystem();
+      Job.Kind.store(jkIdle, std::memory_order_release);
+      State = wsIdle;
+      loggedOn = true;
+    } catch (const std::exception& error) {
+      HandleError(error, false);
+    }
+    if (loggedOn) {
+      CurrentDir = PrintDir();
+      Notify(ncLoggedOn, nullptr, true);
+      return true;
+    }
+    if (Terminated()) return false;
+    Notify(ncLogonAttemptFailed);
+    // ConRetries 0 or 1 means a single attempt; the worker waits only
+    // between attempts, not after the last one.
+    if (number >= ServerInfo->ConRetries) {
+      Notify(ncLogonGivenUp, nullptr, true);
+      // Through a proxy the worker ends all the same: its body disconnects.
+      if (direct) Terminate();
+      return false;
+    }
+    // Through a proxy the state shows what the failure left.
+    if (direct) SetState(wsWaitingForLogon);
+    if (!WaitForRetry()) return false;
+  }
+}
+
+bool TDrelm::LogOnDirectly() {
+  return RunLogonAttempts(
+      [this] {
+        ControlSocket->Close();
+        Notify(ncConnecting);
+        SetState(wsConnecting);
+        ControlSocket->Host = ServerInfo->Hostname;
+        ControlSocket->Open();
+        Notify(ncConnected);
+        if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
+        LogOnAs("USER " + ServerInfo->Username, ServerInfo->Password, false);
+      },
+      /*direct=*/true);
+}
+
+bool TDrelm::LogOnThroughProxy() {
+  SetState(wsConnecting);
+  // A port that is not a number escapes the logon and ends the worker.
+  const std::string proxyPortText = SeparatedField(ProxyServer, 2);
+  const auto proxyPort = StrToInt(proxyPortText);
+  if (proxyPort < 0 || proxyPort > 65535) throw EConvertError("'" + proxyPortText + "' is not a valid port");
+  const std::string proxyUser = SeparatedField(ProxyServer, 3);
+  const std::string proxyPassword = SeparatedField(ProxyServer, 4);
+  ControlSocket->Host = SeparatedField(ProxyServer, 1);
+  ControlSocket->Port = static_cast<std::uint16_t>(proxyPort);
+
+  std::string target = "USER " + ServerInfo->Username + "@" + ServerInfo->Hostname;
+  if (ServerInfo->Port != 21) target += " " + std::to_string(ServerInfo->Port);
+
+  return RunLogonAttempts(
+      [&] {
+        Notify(ncConnecting);
+        SetState(wsConnecting);
+        ControlSocket->Close();
+        ControlSocket->Open();
+        SetState(wsConnecting);
+        Notify(ncConnected);
+        if (ReadReply() != 2) throw EDrelmException(fsLoginNotPossible);
+        if (ProxyMode == pmUSERLogin) LogOnAs("USER " + proxyUser, proxyPassword, true);
+        LogOnAs(target, ServerInfo->Password, false);
+      },
+      /*direct=*/false);
+}
+
+}  // namespace drelm::engine
