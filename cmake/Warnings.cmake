@@ -1,6 +1,9 @@
 # Warnings for every target of the project (not for third-party code).
 function(drelm_target_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
   if(DRELM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
