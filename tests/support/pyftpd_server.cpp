@@ -1,0 +1,165 @@
+#include "tests/support/pyftpd_server.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <regex>
+#include <stdexcept>
+
+namespace drelm::testing {
+
+namespace {
+
+// Passive ports come from a block of this range picked at random per
+// server, below the system's ephemeral ports, so that test programs running
+// side by side rarely share one (pyftpdlib skips a port in use anyway).
+// A range keeps pyftpdlib fast once thousands of closed data connections
+// wait in TIME_WAIT.
+constexpr int kPassiveFirst = 20000;
+constexpr int kPassiveBlock = 200;
+constexpr int kPassiveBlocks = 60;  // up to 31999
+
+std::pair<int, int> PickPassiveBlock() {
+  std::random_device random;
+  const int block = static_cast<int>(random() % kPassiveBlocks);
+  const int first = kPassiveFirst + block * kPassiveBlock;
+  return {first, first + kPassiveBlock - 1};
+}
+
+// The port pyftpdlib reports in its start-up line.
+std::optional<std::uint16_t> ReportedPort(const std::string& log) {
+  static const std::regex started(R"(starting FTP server on 127\.0\.0\.1:(\d+))");
+  std::smatch match;
+  if (!std::regex_search(log, match, started)) return std::nullopt;
+  const int port = std::stoi(match[1].str());
+  if (port <= 0 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+// Reads the first reply line of the server; true for a 220 greeting.
+std::string ReadGreeting(std::uint16_t port, TMillis timeout) {
+  TUniqueFd control = ConnectWithin("127.0.0.1", port, timeout, -1);
+  std::string received;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timeout;
+  while (received.find('\n') == std::string::npos) {
+    const auto left =
+        std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+    const std::string chunk = ReceiveSomeWithin(control.Get(), 4096, left, -1);
+    if (chunk.empty()) break;
+    received += chunk;
+  }
+  return received.substr(0, received.find('\n'));
+}
+
+}  // namespace
+
+bool TPyFtpdServer::IsAvailable() {
+  static const bool available = [] {
+    if (::access(kPython, X_OK) != 0) return false;
+    try {
+      TChildProcess probe({kPython, "-c", "import pyftpdlib"}, "/dev/null");
+      const std::optional<int> status = probe.WaitExit(TMillis(10000));
+      return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }();
+  return available;
+}
+
+std::string TPyFtpdServer::UnavailableReason() {
+  return std::string("pyftpdlib is not available to ") + kPython +
+         " (install the Debian package python3-pyftpdlib, see scripts/deps)";
+}
+
+TPyFtpdServer::TPyFtpdServer(TPyFtpdOptions options) : options_(std::move(options)) {}
+
+TPyFtpdServer::~TPyFtpdServer() { Stop(); }
+
+std::string TPyFtpdServer::Log() const {
+  if (!folder_) return {};
+  try {
+    return ReadFile(folder_->Path() / "pyftpd.log");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string TPyFtpdServer::StartFailure(const std::string& what) {
+  const std::string log = Log();
+  Stop();
+  return "pyftpdlib did not start: " + what + "\n--- server log ---\n" + log;
+}
+
+std::string TPyFtpdServer::Start() {
+  if (Pid() > 0) return "pyftpdlib is already running";
+  if (!IsAvailable()) return UnavailableReason();
+  port_ = 0;
+  folder_ = std::make_unique<TTempFolder>("drelm-pyftpd");
+  MakeFolder(Root());
+  passivePorts_ = PickPassiveBlock();
+
+  std::vector<std::string> argv = {kPython, "-m", "pyftpdlib",
+                                   "-i", "127.0.0.1",
+                                   "-p", "0",
+                                   "-d", Root().string(),
+                                   "-u", options_.user,
+                                   "-P", options_.password,
+                                   "-r", std::to_string(passivePorts_.first) + "-" +
+                                             std::to_string(passivePorts_.second)};
+  if (options_.writable) argv.push_back("-w");
+  try {
+    process_ = TChildProcess(argv, folder_->Path() / "pyftpd.log");
+  } catch (const std::exception& error) {
+    return StartFailure(error.what());
+  }
+
+  // The system picks the port; the server names it in its log.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + options_.startTimeout;
+  for (;;) {
+    if (const std::optional<std::uint16_t> port = ReportedPort(Log())) {
+      port_ = *port;
+      break;
+    }
+    if (const std::optional<int> status = process_.WaitExit(TMillis(0))) {
+      return StartFailure("the process ended with " + DescribeWaitStatus(*status));
+    }
+    if (Clock::now() >= deadline) {
+      return StartFailure("no start-up line within " +
+                          std::to_string(options_.startTimeout.count()) + " ms");
+    }
+    PauseUnlessStopped(TMillis(10), -1);
+  }
+
+  try {
+    const auto left = std::max(
+        TMillis(100), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+    const std::string greeting = ReadGreeting(port_, left);
+    if (!greeting.starts_with("220")) {
+      return StartFailure("greeting " + greeting + " instead of 220");
+    }
+  } catch (const std::exception& error) {
+    return StartFailure(std::string("no greeting: ") + error.what());
+  }
+  return {};
+}
+
+void TPyFtpdServer::Stop() { process_.Stop(); }
+
+void TPyFtpdTest::SetUp() {
+  if (!TPyFtpdServer::IsAvailable()) GTEST_SKIP() << TPyFtpdServer::UnavailableReason();
+  server_.emplace(ServerOptions());
+  const std::string failure = server_->Start();
+  ASSERT_TRUE(failure.empty()) << failure;
+}
+
+void TPyFtpdTest::TearDown() {
+  if (server_) server_->Stop();
+  server_.reset();
+}
+
+}  // namespace drelm::testing
