@@ -1,0 +1,55 @@
+#pragma once
+// Small character and number readers shared by the listing readers. Every
+// reader checks its bounds: text that is too short or not a number is a
+// failure, never a read outside the text. Pure functions, any thread.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace drelm::engine::listing_text {
+
+inline bool IsBlank(char c) { return c == ' '; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first non-blank character at or after `from` (or text.size()).
+inline std::size_t SkipBlanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && IsBlank(text[from])) ++from;
+  return from;
+}
+
+// Index just past the token (run of non-blank characters) starting at `from`.
+inline std::size_t SkipToken(std::string_view text, std::size_t from) {
+  while (from < text.size() && !IsBlank(text[from])) ++from;
+  return from;
+}
+
+// A byte count in decimal: one or more digits and nothing else. Sizes beyond
+// the 32-bit range of a listing entry are clamped to INT32_MAX, so that a
+// large file stays visible with the largest size the entry can hold.
+inline bool ReadSize(std::string_view text, std::int32_t& size) {
+  if (text.empty()) return false;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+    if (value > kMax) value = kMax + 1;  // saturate; stays far from overflow
+  }
+  size = static_cast<std::int32_t>(value > kMax ? kMax : value);
+  return true;
+}
+
+// Two characters at `pos` holding a number of one or two digits, a single
+// digit possibly preceded by a blank (" 5" or "05"); -1 when they do not.
+inline int ReadTwoDigits(std::string_view text, std::size_t pos) {
+  if (pos + 2 > text.size()) return -1;
+  const char first = text[pos];
+  const char second = text[pos + 1];
+  if (!IsDigit(second)) return -1;
+  if (IsBlank(first)) return second - '0';
+  if (!IsDigit(first)) return -1;
+  return (first - '0') * 10 + (second - '0');
+}
+
+}  // namespace drelm::engine::listing_text
