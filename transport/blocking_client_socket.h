@@ -1,0 +1,101 @@
+#pragma once
+// An outgoing (or accepted) TCP stream with blocking calls, a time-out on every
+// wait for the peer, cancellation and a throughput cap.
+//
+// A socket is used only by the thread that created it; the one thing another
+// thread may do is post that thread's abort request
+// (platform::CurrentThreadAbortRequest()->Post()), which makes the call the
+// owner is blocked in (or, when none is, its next blocking call) fail at once.
+//
+// Every failure closes the socket first (resetting the connection, so that
+// neither a cancel waits for the linger time nor does the peer take a broken
+// transfer for a complete one) and then throws ESocketException with the text
+// of its failure kind (socket_texts.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "transport/socket_exception.h"
+#include "transport/socket_texts.h"
+
+namespace drelm::transport {
+
+class TBlockingClientSocket {
+ public:
+  // ReadLn peeks this many bytes at a time.
+  static constexpr int kLinePeekSize = 4096;
+  // ReadLn fails with kLineTooLongText when a line (without its line end) grows
+  // beyond this many bytes, so that a peer cannot exhaust memory.
+  static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
+
+  TBlockingClientSocket() = default;
+  ~TBlockingClientSocket();
+  TBlockingClientSocket(const TBlockingClientSocket&) = delete;
+  TBlockingClientSocket& operator=(const TBlockingClientSocket&) = delete;
+
+  // Remote host: a dotted IPv4 address or a name to resolve.
+  std::string Host;
+  // Remote port.
+  std::uint16_t Port = 0;
+  // Seconds; bound on every wait for read or write readiness (0 or less: the
+  // wait only looks whether the socket is ready now).
+  std::int32_t Timeout = 120;
+  // Bytes per second; 0 or less means no cap.
+  std::int32_t SpeedLimit = 0;
+
+  // Dotted IPv4 address used for the connection (the peer's for an adopted one).
+  const std::string& Addr() const { return addr_; }
+  // The same address as a value, network byte order.
+  std::uint32_t RemoteAddress() const { return remoteAddress_; }
+  // Dotted local address of the connection, as the system reports it.
+  const std::string& LocalAddr() const { return localAddr_; }
+  // The descriptor, -1 when not connected.
+  int Handle() const { return handle_; }
+
+  // Resolves Host and connects to Port; returns true or throws. The connect is
+  // bounded by the system's own connect time-out, not by Timeout.
+  bool Open();
+  // Closes the connection if open; never throws. Waits at most 3 s (linger)
+  // while the peer has not yet taken what was sent.
+  void Close();
+  bool Connected() const { return handle_ >= 0; }
+
+  // Receives up to `size` bytes (leaving them queued when `peek` is set).
+  // Returns 0 at once for size 0 or when not connected, and 0 when the peer
+  // has closed the connection (the socket is then closed).
+  int ReceiveBuf(void* buffer, int size, bool peek = false);
+  // ReceiveBuf without peeking, the count given back through `count`.
+  void Read(void* buffer, int size, int& count);
+  // Sends all bytes, speed-limited.
+  void SendBuf(const void* buffer, int count);
+  // Sends all characters, not speed-limited (commands and requests).
+  void SendText(std::string_view text);
+  // One line without its line end (LF, or CR LF); nothing after the LF is
+  // consumed. Returns what was read (possibly "") when the peer closes.
+  std::string ReadLn();
+  // True when the socket became ready for reading (or writing) within Timeout
+  // seconds; false on time-out, error, closed socket or abort request.
+  bool WaitReady(bool forRead);
+
+  // Adopts an already connected descriptor (closing any current one) and
+  // applies the socket options.
+  void AttachHandle(int handle);
+  // Takes over the connection of `source`, which is left not connected, and
+  // copies Addr, the remote address, LocalAddr, Host and SpeedLimit; Port and
+  // Timeout stay as they are.
+  void Assign(TBlockingClientSocket& source);
+
+ private:
+  [[noreturn]] void Fail(TSocketFailure kind);
+  void Send(const char* data, std::size_t size, bool speedLimited);
+  void PauseForSpeedLimit(std::int64_t count, std::int64_t startTick);
+  void ReadLocalAddress();
+
+  int handle_ = -1;
+  std::string addr_;
+  std::uint32_t remoteAddress_ = 0;
+  std::string localAddr_;
+};
+
+}  // namespace drelm::transport

@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers on raw socket descriptors shared by the client and the server
+// socket. They work on the calling thread's descriptors only and never block.
+#include <cstdint>
+#include <string>
+
+namespace drelm::transport {
+
+// Dotted form of an IPv4 address given in network byte order.
+std::string DottedAddress(std::uint32_t networkOrder);
+
+// Switches O_NONBLOCK on or off; returns false when the descriptor refuses.
+bool SetNonBlocking(int handle, bool on);
+
+// Sets close-on-exec, so that programs started by the client never inherit a
+// connection.
+void SetCloseOnExec(int handle);
+
+// The options of every client handle: blocking mode, linger on for 3 seconds,
+// close-on-exec. The kernel's own buffer sizes are kept: 4096-byte buffers cap
+// a transfer to a few hundred KB/s on real network paths.
+void ApplyClientOptions(int handle);
+
+// Closes the descriptor if it is open and marks it invalid (-1). With the
+// client options the close may wait up to 3 s for unsent data to be taken.
+void CloseHandle(int& handle);
+
+// Closes the descriptor at once, resetting the connection: what is still
+// unsent is dropped, so that a failed or cancelled transfer is neither delayed
+// by the linger time nor mistaken by the peer for a complete one.
+void ResetAndCloseHandle(int& handle);
+
+}  // namespace drelm::transport
