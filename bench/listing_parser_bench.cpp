@@ -19,7 +19,8 @@ using drelm::engine::TLineResult;
 using drelm::engine::TListingParser;
 
 constexpr int kLines = 1000000;
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kOwners[] = {"ftp", "root", "www-data", "1000", "alice", "backup", "nobody"};
 const char* const kExtensions[] = {".txt", ".tar.gz", ".iso", "", ".jpg", ".html", ".c"};
 
@@ -68,8 +69,9 @@ std::vector<std::string> UnixListing() {
     }
     const std::string name = Name(rng);
     std::snprintf(line, sizeof line, "%s %4u %-8s %-8s %12llu %s %2u %5s %s%s%s", attributes,
-                  static_cast<unsigned>(1 + rng() % 40), owner, group, static_cast<unsigned long long>(Size(rng)),
-                  month, day, timeOrYear, name.c_str(), kind == 1 ? " -> " : "", kind == 1 ? "target/file" : "");
+                  static_cast<unsigned>(1 + rng() % 40), owner, group,
+                  static_cast<unsigned long long>(Size(rng)), month, day, timeOrYear, name.c_str(),
+                  kind == 1 ? " -> " : "", kind == 1 ? "target/file" : "");
     lines.emplace_back(line);
   }
   return lines;
@@ -112,8 +114,8 @@ void ParseAll(benchmark::State& state, const std::vector<std::string>& lines) {
     benchmark::DoNotOptimize(entries.data());
   }
   if (errors != 0) state.SkipWithError("the generated listing has unreadable lines");
-  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines.size()) * state.iterations(),
-                                               benchmark::Counter::kIsRate);
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(lines.size()) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["entries"] = static_cast<double>(entries.size());
 }
 

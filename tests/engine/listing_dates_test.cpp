@@ -1,9 +1,10 @@
 // The DOS and Unix date rules of directory listings, read directly.
+#include "engine/listing_dates.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "engine/listing_dates.h"
 #include "tests/engine/listing_test_support.h"
 
 namespace drelm::engine {
@@ -75,7 +76,8 @@ TEST(ListingUnixDate, YearOrTimeOfDayRelativeToToday) {
   };
   for (const TDateCase& c : cases) EXPECT_EQ(Show(ReadUnixDate(c.Text, today)), Show(c.Date)) << c.Text;
   // Every month name, any case.
-  const char* const months[] = {"jan", "FEB", "Mar", "aPr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  const char* const months[] = {"jan", "FEB", "Mar", "aPr", "may", "jun",
+                                "jul", "aug", "sep", "oct", "nov", "dec"};
   for (int m = 0; m < 12; ++m) {
     const std::string text = std::string(months[m]) + " 10  2020";
     EXPECT_EQ(Show(ReadUnixDate(text, today)), Show(At(2020, m + 1, 10, 12, 0))) << text;

@@ -103,8 +103,9 @@ TEST(ListingUnknownFormat, ShortFirstLineMakesEveryLineAnError) {
   EXPECT_TRUE(listing.FormatUnknown);
   ASSERT_EQ(listing.Entries.size(), 1u);
   EXPECT_EQ(listing.Entries[0].Name, "..");
-  EXPECT_EQ(listing.ErrorLines, (std::vector<std::string>{"LISTERROR: Directory of /pub",
-                                                          "LISTERROR: " + kUnixLine, "LISTERROR: " + kDosLine}));
+  EXPECT_EQ(listing.ErrorLines,
+            (std::vector<std::string>{"LISTERROR: Directory of /pub", "LISTERROR: " + kUnixLine,
+                                      "LISTERROR: " + kDosLine}));
 }
 
 TEST(ListingUnknownFormat, ListErrorTextPrefixesTheLine) {
@@ -143,7 +144,8 @@ TEST(ListingDotEntries, DirectoryItselfAndParentAreDroppedInEveryFormat) {
                   "lrwxrwxrwx   1 ftp      ftp             3 Jun 01 10:00 .. -> /up"})
                 .Results,
             (Results{kAdded, kSkipped, kSkipped, kSkipped}));
-  EXPECT_EQ(Feed({kDosLine, "06-14-24  03:45PM       <DIR>          .", "06-14-24  03:45PM       <DIR>          .."})
+  EXPECT_EQ(Feed({kDosLine, "06-14-24  03:45PM       <DIR>          .",
+                  "06-14-24  03:45PM       <DIR>          .."})
                 .Results,
             (Results{kAdded, kSkipped, kSkipped}));
   EXPECT_EQ(Feed({kFixedLine, "                 0           DIR   12-02-96   13:27  .",
@@ -164,8 +166,9 @@ TEST(ListingDosName, DirectoryNameStartsTenCharactersAfterTheBlankRunBegins) {
 }
 
 TEST(ListingDosName, FileNameStartsRightAfterTheBlankAfterTheSize) {
-  const TFeed feed = Feed({"06-14-24  03:45PM                 1234 a b  c", "06-14-24  03:45PM                 1234 ",
-                           "06-14-24  03:45PM                12x34 name"});
+  const TFeed feed =
+      Feed({"06-14-24  03:45PM                 1234 a b  c", "06-14-24  03:45PM                 1234 ",
+            "06-14-24  03:45PM                12x34 name"});
   EXPECT_EQ(feed.Results, (Results{kAdded, kError, kError}));
   ASSERT_EQ(feed.Entries.size(), 2u);
   EXPECT_EQ(feed.Entries[1].Name, "a b  c");
@@ -203,13 +206,19 @@ TEST(ListingShortLines, AreErrorsInEveryFormat) {
   EXPECT_EQ(unix.Results.front(), kAdded);
   for (std::size_t i = 1; i < unixLines.size(); ++i) EXPECT_EQ(unix.Results[i], kError) << unixLines[i];
 
-  const std::vector<std::string> dosLines = {kDosLine, "0", "06-14-24", "06-14-24  03:45PM", "06-14-24  03:45PM   12",
+  const std::vector<std::string> dosLines = {kDosLine,
+                                             "0",
+                                             "06-14-24",
+                                             "06-14-24  03:45PM",
+                                             "06-14-24  03:45PM   12",
                                              "06-14-2  03:45PM       <DIR>          x"};
   const TFeed dos = Feed(dosLines);
   EXPECT_EQ(dos.Results.front(), kAdded);
   for (std::size_t i = 1; i < dosLines.size(); ++i) EXPECT_EQ(dos.Results[i], kError) << dosLines[i];
 
-  const std::vector<std::string> fixedLines = {kFixedLine, "1", "                 0           DIR   05-12-97",
+  const std::vector<std::string> fixedLines = {kFixedLine,
+                                               "1",
+                                               "                 0           DIR   05-12-97",
                                                "                 0           DIR   05-12-97   16:44  ",
                                                "                 x           DIR   05-12-97   16:44  NAME",
                                                "                             DIR   05-12-97   16:44  NAME"};

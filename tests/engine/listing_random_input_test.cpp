@@ -53,11 +53,13 @@ TEST(ListingRandomInput, DamagedListingsKeepEveryProperty) {
     const std::size_t lines = Pick(rng, 12);
     for (std::size_t l = 0; l < lines; ++l) {
       const listing_test::TServerLine* line = &kServerLines[Pick(rng, std::size(kServerLines))];
-      while (Pick(rng, 8) != 0 && line->Format != format) line = &kServerLines[Pick(rng, std::size(kServerLines))];
+      while (Pick(rng, 8) != 0 && line->Format != format)
+        line = &kServerLines[Pick(rng, std::size(kServerLines))];
       text += Damage(line->Line, rng);
       text += Pick(rng, 2) == 0 ? "\r\n" : "\n";
     }
-    const TDateTime now = EncodeDate(2023, 1, 1) + static_cast<double>(Pick(rng, 1100)) + Pick(rng, 24) / 24.0;
+    const TDateTime now =
+        EncodeDate(2023, 1, 1) + static_cast<double>(Pick(rng, 1100)) + Pick(rng, 24) / 24.0;
     const char* broken = fuzz::CheckListingParser(text, now);
     ASSERT_TRUE(broken == nullptr) << broken << "\nlisting:\n" << text;
     const TParsedListing listing = ParseListing(text, [now] { return now; });

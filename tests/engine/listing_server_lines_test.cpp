@@ -1,12 +1,13 @@
 // Real listing lines from many kinds of server, each with the entry it must
 // give; read alone and together as one listing. "Now" is 15 June 2024 10:30.
+#include "tests/engine/listing_server_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/listing_parser.h"
-#include "tests/engine/listing_server_lines.h"
 #include "tests/engine/listing_test_support.h"
 
 namespace drelm::engine {
@@ -14,11 +15,11 @@ namespace {
 
 using listing_test::DateText;
 using listing_test::FixedClock;
-using listing_test::kServerLines;
-using listing_test::TServerLine;
 using listing_test::kDos;
 using listing_test::kFixed;
+using listing_test::kServerLines;
 using listing_test::kUnix;
+using listing_test::TServerLine;
 
 class ServerLine : public ::testing::TestWithParam<TServerLine> {};
 
@@ -43,7 +44,9 @@ TEST_P(ServerLine, GivesItsEntryWhenReadAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Listing, ServerLine, ::testing::ValuesIn(kServerLines),
-                         [](const ::testing::TestParamInfo<TServerLine>& param) { return param.param.Style; });
+                         [](const ::testing::TestParamInfo<TServerLine>& param) {
+                           return param.param.Style;
+                         });
 
 // Every line of one format, in table order, as one listing with CR LF line
 // ends; a Unix listing opens with its "total" line.
