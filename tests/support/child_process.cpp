@@ -25,8 +25,7 @@ namespace {
 
 // Only async-signal-safe calls between fork and exec: the test process has
 // other threads.
-[[noreturn]] void RunChild(const char* program, char* const* argv, int logFd, int errorPipe,
-                           pid_t parent) {
+[[noreturn]] void RunChild(const char* program, char* const* argv, int logFd, int errorPipe, pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // the parent is already gone
   sigset_t none;
@@ -53,8 +52,7 @@ namespace {
 
 }  // namespace
 
-TChildProcess::TChildProcess(const std::vector<std::string>& argv,
-                             const std::filesystem::path& logFile) {
+TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& logFile) {
   if (argv.empty()) throw std::invalid_argument("TChildProcess: no program");
   // Everything the child needs is prepared before the fork.
   std::vector<char*> args;
@@ -89,8 +87,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& argv,
 
 TChildProcess::~TChildProcess() { Stop(); }
 
-TChildProcess::TChildProcess(TChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)) {}
+TChildProcess::TChildProcess(TChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
 
 TChildProcess& TChildProcess::operator=(TChildProcess&& other) noexcept {
   if (this != &other) {

@@ -23,8 +23,7 @@ void HoldAfterEnd(TFtpSession& session) {
   while (session.ControlOpen()) {
     const std::optional<std::string> command = session.WaitCommand();
     if (!command) return;
-    session.RecordFailure("unexpected command after the end of the script: " +
-                          Quoted(*command));
+    session.RecordFailure("unexpected command after the end of the script: " + Quoted(*command));
     session.Reply(kUnexpectedReply);
   }
 }
@@ -149,8 +148,7 @@ TFtpScript& TFtpScript::ReceiveData() {
 }
 
 TFtpScript& TFtpScript::ReceiveDataUpTo(std::size_t bytes) {
-  return Add("ReceiveDataUpTo " + std::to_string(bytes),
-             [bytes](TFtpSession& s) { s.ReceiveData(bytes); });
+  return Add("ReceiveDataUpTo " + std::to_string(bytes), [bytes](TFtpSession& s) { s.ReceiveData(bytes); });
 }
 
 TFtpScript& TFtpScript::CloseData() {
@@ -170,8 +168,7 @@ TFtpScript& TFtpScript::ResetControl() {
 }
 
 TFtpScript& TFtpScript::Pause(TMillis pause) {
-  return Add("Pause " + std::to_string(pause.count()) + " ms",
-             [pause](TFtpSession& s) { s.Pause(pause); });
+  return Add("Pause " + std::to_string(pause.count()) + " ms", [pause](TFtpSession& s) { s.Pause(pause); });
 }
 
 TFtpScript& TFtpScript::StaySilent() {
@@ -215,8 +212,7 @@ void RunScript(const TFtpScript& script, TFtpSession& session, TScriptRecord& re
         steps[i].run(session);
       } catch (const std::exception& error) {
         record.AddFailure("connection " + std::to_string(session.Connection()) + ", step " +
-                          std::to_string(i + 1) + " (" + steps[i].description +
-                          "): " + error.what());
+                          std::to_string(i + 1) + " (" + steps[i].description + "): " + error.what());
         session.CloseData();
         session.CloseControl();
         record.MarkFinished(session.Connection());

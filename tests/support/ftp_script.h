@@ -44,9 +44,9 @@ class TFtpScript {
   };
 
   // Writes on the control connection.
-  TFtpScript& Reply(std::string line);                      // line + CR LF
-  TFtpScript& ReplyLines(std::vector<std::string> lines);   // each + CR LF, one write
-  TFtpScript& SendRaw(std::string bytes);                   // exactly these bytes
+  TFtpScript& Reply(std::string line);                     // line + CR LF
+  TFtpScript& ReplyLines(std::vector<std::string> lines);  // each + CR LF, one write
+  TFtpScript& SendRaw(std::string bytes);                  // exactly these bytes
   TFtpScript& SendInPieces(std::vector<std::string> pieces, TMillis pause = TMillis(30));
 
   // Commands expected next (automatic replies aside).

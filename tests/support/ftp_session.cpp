@@ -21,8 +21,8 @@ std::string UpperVerb(std::string_view command) {
 
 }  // namespace
 
-TFtpSession::TFtpSession(TUniqueFd control, std::size_t connection, TMillis stepTimeout,
-                         int stopFd, TScriptRecord& record)
+TFtpSession::TFtpSession(TUniqueFd control, std::size_t connection, TMillis stepTimeout, int stopFd,
+                         TScriptRecord& record)
     : control_(std::move(control)),
       connection_(connection),
       stepTimeout_(stepTimeout),
@@ -61,13 +61,11 @@ std::optional<std::string> TFtpSession::ReadLine(TMillis timeout) {
       return line;
     }
     if (pending_.size() > kMaxCommandLength) {
-      throw TScriptFailure("a command line longer than " + std::to_string(kMaxCommandLength) +
-                           " bytes");
+      throw TScriptFailure("a command line longer than " + std::to_string(kMaxCommandLength) + " bytes");
     }
     TMillis left(-1);
     if (bounded) {
-      left = std::max(TMillis(0),
-                      std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+      left = std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
     }
     std::string chunk;
     try {
@@ -75,9 +73,11 @@ std::optional<std::string> TFtpSession::ReadLine(TMillis timeout) {
     } catch (const TNetTimeout&) {
       throw;
     } catch (const std::runtime_error& error) {
+      record_.MarkClientLeft(connection_);  // a reset
       throw TScriptFailure(std::string("reading the control connection: ") + error.what());
     }
     if (chunk.empty()) {
+      record_.MarkClientLeft(connection_);
       if (!pending_.empty()) {
         // A last line without a line end still counts as what was sent.
         record_.AddCommand(connection_, pending_);
@@ -105,14 +105,12 @@ std::string TFtpSession::ReadCommand() {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + stepTimeout_;
   for (;;) {
-    const auto left =
-        std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+    const auto left = std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
     std::optional<std::string> command;
     try {
       command = ReadLine(left);
     } catch (const TNetTimeout&) {
-      throw TScriptFailure("no command came within " + std::to_string(stepTimeout_.count()) +
-                           " ms");
+      throw TScriptFailure("no command came within " + std::to_string(stepTimeout_.count()) + " ms");
     }
     if (!command) throw TPeerClosed();
     if (!AnswerAutomatically(*command)) return *command;
@@ -141,10 +139,15 @@ void TFtpSession::CloseControl() { control_.Reset(); }
 
 void TFtpSession::ResetControl() { CloseWithReset(control_); }
 
-void TFtpSession::OpenPassive() {
+std::uint16_t TFtpSession::ListenPassive() {
   passiveListener_ = ListenOnLoopback(0);
   passivePort_ = LocalPort(passiveListener_.Get());
   activeTarget_ = {};
+  return passivePort_;
+}
+
+void TFtpSession::OpenPassive() {
+  ListenPassive();
   Reply("227 Entering Passive Mode (127,0,0,1," + std::to_string(passivePort_ / 256) + "," +
         std::to_string(passivePort_ % 256) + ")");
 }
@@ -204,16 +207,15 @@ std::string TFtpSession::ReceiveData(std::optional<std::size_t> limit) {
   std::string received;
   try {
     while (!limit || received.size() < *limit) {
-      const std::size_t want =
-          limit ? std::min(kReadChunk, *limit - received.size()) : kReadChunk;
+      const std::size_t want = limit ? std::min(kReadChunk, *limit - received.size()) : kReadChunk;
       std::string chunk = ReceiveSomeWithin(data_.Get(), want, stepTimeout_, stopFd_);
       if (chunk.empty()) break;
       received += chunk;
     }
   } catch (const std::runtime_error& error) {
     record_.AddReceivedData(connection_, received);
-    throw TScriptFailure("receiving on the data connection after " +
-                         std::to_string(received.size()) + " bytes: " + error.what());
+    throw TScriptFailure("receiving on the data connection after " + std::to_string(received.size()) +
+                         " bytes: " + error.what());
   }
   record_.AddReceivedData(connection_, received);
   return received;

@@ -62,6 +62,9 @@ class TFtpSession {
   // Listens on 127.0.0.1 port 0 and replies "227 Entering Passive Mode
   // (127,0,0,1,p1,p2)".
   void OpenPassive();
+  // Only the listening part, for a test that writes its own 227 reply.
+  // Returns the port.
+  std::uint16_t ListenPassive();
   // Takes the argument of a PORT command (h1,h2,h3,h4,p1,p2) as the address
   // to connect to. Fails for a malformed argument or one outside 127/8.
   void SetActiveTarget(std::string_view argument);

@@ -42,8 +42,7 @@ void WaitOrThrow(int fd, bool forRead, TMillis timeout, int stopFd, const char* 
     case TWaitOutcome::Stopped:
       throw TStopRequested{};
     case TWaitOutcome::TimedOut:
-      throw TNetTimeout(std::string("timed out after ") + std::to_string(timeout.count()) +
-                        " ms " + what);
+      throw TNetTimeout(std::string("timed out after ") + std::to_string(timeout.count()) + " ms " + what);
   }
 }
 
@@ -54,12 +53,10 @@ TWaitOutcome WaitForFd(int fd, bool forRead, TMillis timeout, int stopFd) {
   const bool bounded = timeout.count() >= 0;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    pollfd fds[2] = {{fd, static_cast<short>(forRead ? POLLIN : POLLOUT), 0},
-                     {stopFd, POLLIN, 0}};
+    pollfd fds[2] = {{fd, static_cast<short>(forRead ? POLLIN : POLLOUT), 0}, {stopFd, POLLIN, 0}};
     int waitMs = -1;
     if (bounded) {
-      const auto left =
-          std::chrono::duration_cast<TMillis>(deadline - Clock::now()).count();
+      const auto left = std::chrono::duration_cast<TMillis>(deadline - Clock::now()).count();
       waitMs = left > 0 ? static_cast<int>(left) : 0;
     }
     const int count = ::poll(fds, stopFd >= 0 ? 2 : 1, waitMs);
@@ -134,11 +131,9 @@ TUniqueFd AcceptWithin(int listenFd, TMillis timeout, int stopFd) {
   }
 }
 
-TUniqueFd ConnectWithin(const std::string& dotted, std::uint16_t port, TMillis timeout,
-                        int stopFd) {
+TUniqueFd ConnectWithin(const std::string& dotted, std::uint16_t port, TMillis timeout, int stopFd) {
   if (!IsLoopbackAddress(dotted)) {
-    throw std::runtime_error("refusing to connect to " + dotted +
-                             ": only 127.0.0.0/8 is allowed in tests");
+    throw std::runtime_error("refusing to connect to " + dotted + ": only 127.0.0.0/8 is allowed in tests");
   }
   TUniqueFd fd = NewTcpSocket();
   const sockaddr_in address = LoopbackAddress(dotted, port);

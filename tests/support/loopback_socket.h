@@ -49,8 +49,7 @@ bool IsLoopbackAddress(const std::string& dotted);
 // Accepts one connection (a negative time-out waits until stopped).
 TUniqueFd AcceptWithin(int listenFd, TMillis timeout, int stopFd);
 // Connects to a loopback address; refuses any other address.
-TUniqueFd ConnectWithin(const std::string& dotted, std::uint16_t port, TMillis timeout,
-                        int stopFd);
+TUniqueFd ConnectWithin(const std::string& dotted, std::uint16_t port, TMillis timeout, int stopFd);
 
 // Sends all bytes; the time-out bounds each stall, not the whole transfer.
 // Fails when the peer has gone.

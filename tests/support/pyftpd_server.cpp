@@ -45,8 +45,7 @@ std::string ReadGreeting(std::uint16_t port, TMillis timeout) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   while (received.find('\n') == std::string::npos) {
-    const auto left =
-        std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+    const auto left = std::max(TMillis(0), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
     const std::string chunk = ReceiveSomeWithin(control.Get(), 4096, left, -1);
     if (chunk.empty()) break;
     received += chunk;
@@ -75,14 +74,13 @@ std::string TPyFtpdServer::UnavailableReason() {
          " (install the Debian package python3-pyftpdlib, see scripts/deps)";
 }
 
-TPyFtpdServer::TPyFtpdServer(TPyFtpdOptions options) : options_(std::move(options)) {}
+TPyFtpdServer::TPyFtpdServer(TPyFtpdOptions options) : options_(std::move(options)) { MakeFolder(Root()); }
 
 TPyFtpdServer::~TPyFtpdServer() { Stop(); }
 
 std::string TPyFtpdServer::Log() const {
-  if (!folder_) return {};
   try {
-    return ReadFile(folder_->Path() / "pyftpd.log");
+    return ReadFile(folder_.Path() / "pyftpd.log");
   } catch (const std::exception&) {
     return {};
   }
@@ -98,21 +96,17 @@ std::string TPyFtpdServer::Start() {
   if (Pid() > 0) return "pyftpdlib is already running";
   if (!IsAvailable()) return UnavailableReason();
   port_ = 0;
-  folder_ = std::make_unique<TTempFolder>("drelm-pyftpd");
-  MakeFolder(Root());
+  // A new log for each start, so that an earlier start-up line is not read.
+  std::filesystem::remove(folder_.Path() / "pyftpd.log");
   passivePorts_ = PickPassiveBlock();
 
-  std::vector<std::string> argv = {kPython, "-m", "pyftpdlib",
-                                   "-i", "127.0.0.1",
-                                   "-p", "0",
-                                   "-d", Root().string(),
-                                   "-u", options_.user,
-                                   "-P", options_.password,
-                                   "-r", std::to_string(passivePorts_.first) + "-" +
-                                             std::to_string(passivePorts_.second)};
+  const std::string range = std::to_string(passivePorts_.first) + "-" + std::to_string(passivePorts_.second);
+  std::vector<std::string> argv = {
+      kPython,         "-m", "pyftpdlib",   "-i", "127.0.0.1",       "-p", "0",  "-d",
+      Root().string(), "-u", options_.user, "-P", options_.password, "-r", range};
   if (options_.writable) argv.push_back("-w");
   try {
-    process_ = TChildProcess(argv, folder_->Path() / "pyftpd.log");
+    process_ = TChildProcess(argv, folder_.Path() / "pyftpd.log");
   } catch (const std::exception& error) {
     return StartFailure(error.what());
   }
@@ -129,15 +123,13 @@ std::string TPyFtpdServer::Start() {
       return StartFailure("the process ended with " + DescribeWaitStatus(*status));
     }
     if (Clock::now() >= deadline) {
-      return StartFailure("no start-up line within " +
-                          std::to_string(options_.startTimeout.count()) + " ms");
+      return StartFailure("no start-up line within " + std::to_string(options_.startTimeout.count()) + " ms");
     }
     PauseUnlessStopped(TMillis(10), -1);
   }
 
   try {
-    const auto left = std::max(
-        TMillis(100), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
+    const auto left = std::max(TMillis(100), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
     const std::string greeting = ReadGreeting(port_, left);
     if (!greeting.starts_with("220")) {
       return StartFailure("greeting " + greeting + " instead of 220");

@@ -61,8 +61,9 @@ class TPyFtpdServer {
   const std::string& Password() const { return options_.password; }
   // The process id while it runs, -1 once stopped.
   pid_t Pid() const { return process_.Pid(); }
-  // The folder the server shares; the user logs on into its top.
-  std::filesystem::path Root() const { return folder_->Path() / "root"; }
+  // The folder the server shares; the user logs on into its top. Made with
+  // the object, kept across Stop() and Start(), removed with the object.
+  std::filesystem::path Root() const { return folder_.Path() / "root"; }
   std::pair<int, int> PassivePorts() const { return passivePorts_; }
   // What the server has written so far.
   std::string Log() const;
@@ -71,7 +72,7 @@ class TPyFtpdServer {
   std::string StartFailure(const std::string& what);
 
   TPyFtpdOptions options_;
-  std::unique_ptr<TTempFolder> folder_;
+  TTempFolder folder_{"drelm-pyftpd"};
   TChildProcess process_;
   std::uint16_t port_ = 0;
   std::pair<int, int> passivePorts_{0, 0};

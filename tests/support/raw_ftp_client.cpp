@@ -88,8 +88,8 @@ std::pair<std::string, std::uint16_t> TRawFtpClient::ParsePasv(const std::string
   if (!std::regex_search(reply, match, address)) {
     throw std::runtime_error("no address in \"" + reply + "\"");
   }
-  const std::string host = match[1].str() + "." + match[2].str() + "." + match[3].str() + "." +
-                           match[4].str();
+  const std::string host =
+      match[1].str() + "." + match[2].str() + "." + match[3].str() + "." + match[4].str();
   const int port = std::stoi(match[5].str()) * 256 + std::stoi(match[6].str());
   return {host, static_cast<std::uint16_t>(port)};
 }
@@ -104,8 +104,8 @@ TUniqueFd TRawFtpClient::OpenPassive() {
 TUniqueFd TRawFtpClient::ListenActive() {
   TUniqueFd listener = ListenOnLoopback(0);
   const std::uint16_t port = LocalPort(listener.Get());
-  const TFtpReply reply = Command("PORT 127,0,0,1," + std::to_string(port / 256) + "," +
-                                  std::to_string(port % 256));
+  const TFtpReply reply =
+      Command("PORT 127,0,0,1," + std::to_string(port / 256) + "," + std::to_string(port % 256));
   if (reply.code != 200) throw std::runtime_error("PORT answered \"" + reply.Last() + "\"");
   return listener;
 }

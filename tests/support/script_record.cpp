@@ -25,8 +25,7 @@ void TScriptRecord::AddFailure(std::string failure) {
   changed_.notify_all();
 }
 
-void TScriptRecord::SetProgress(std::size_t connection, std::size_t step,
-                                const std::string& description) {
+void TScriptRecord::SetProgress(std::size_t connection, std::size_t step, const std::string& description) {
   std::lock_guard lock(mutex_);
   TProgress& progress = progress_[connection];
   progress.step = step;
@@ -39,6 +38,22 @@ void TScriptRecord::MarkFinished(std::size_t connection) {
     progress_[connection].finished = true;
   }
   changed_.notify_all();
+}
+
+void TScriptRecord::MarkClientLeft(std::size_t connection) {
+  {
+    std::lock_guard lock(mutex_);
+    progress_[connection].clientLeft = true;
+  }
+  changed_.notify_all();
+}
+
+bool TScriptRecord::WaitClientLeft(std::size_t connection, TMillis timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    const auto found = progress_.find(connection);
+    return found != progress_.end() && found->second.clientLeft;
+  });
 }
 
 void TScriptRecord::MarkConnected(std::size_t connection) {
@@ -105,8 +120,7 @@ std::string TScriptRecord::WaitFinished(std::size_t connections, TMillis timeout
     }
     return true;
   };
-  const bool settled = changed_.wait_for(
-      lock, timeout, [&] { return !failures_.empty() || allFinished(); });
+  const bool settled = changed_.wait_for(lock, timeout, [&] { return !failures_.empty() || allFinished(); });
   std::string text = JoinedFailures();
   if (settled) return text;
 

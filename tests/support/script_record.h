@@ -26,6 +26,8 @@ class TScriptRecord {
   // that holds the connection open until the client leaves.
   void MarkFinished(std::size_t connection);
   void MarkConnected(std::size_t connection);
+  // The client closed (or reset) this control connection.
+  void MarkClientLeft(std::size_t connection);
 
   // Read by the test.
   std::vector<std::string> Commands() const;
@@ -39,12 +41,16 @@ class TScriptRecord {
   // or a description of what was still awaited when the time-out passed;
   // empty when all went to plan.
   std::string WaitFinished(std::size_t connections, TMillis timeout) const;
+  // Waits until the client has closed the control connection; false at the
+  // time-out.
+  bool WaitClientLeft(std::size_t connection, TMillis timeout) const;
 
  private:
   struct TProgress {
     std::size_t step = 0;
     std::string description;
     bool finished = false;
+    bool clientLeft = false;
   };
   std::string JoinedFailures() const;
 

@@ -85,8 +85,7 @@ void TScriptedFtpServer::Serve(TUniqueFd control, std::size_t connection) {
     record_.MarkFinished(connection);
     return;  // closes it
   }
-  TFtpSession session(std::move(control), connection, options_.stepTimeout, stop_.Handle(),
-                      record_);
+  TFtpSession session(std::move(control), connection, options_.stepTimeout, stop_.Handle(), record_);
   RunScript(*script, session, record_);
 }
 

@@ -66,18 +66,22 @@ class TScriptedFtpServer {
   // was still awaited at the time-out; empty when all went to plan.
   std::string WaitDone(TMillis timeout = TMillis(5000)) const;
 
+  // Waits until the client has closed (or reset) the control connection
+  // with this number; false at the time-out. The server notices when it
+  // reads: during a step that waits for a command, after the script's end,
+  // or in a holding step.
+  bool WaitClientLeft(std::size_t connection, TMillis timeout = TMillis(5000)) const {
+    return record_.WaitClientLeft(connection, timeout);
+  }
+
   // What the server saw.
   std::size_t ConnectionCount() const { return record_.ConnectionCount(); }
   // Every command line of every connection in arrival order, as received
   // (without the line end).
   std::vector<std::string> Commands() const { return record_.Commands(); }
-  std::vector<std::string> CommandsOf(std::size_t connection) const {
-    return record_.CommandsOf(connection);
-  }
+  std::vector<std::string> CommandsOf(std::size_t connection) const { return record_.CommandsOf(connection); }
   // The raw bytes the client sent on a control connection.
-  std::string ControlBytesOf(std::size_t connection) const {
-    return record_.ControlBytesOf(connection);
-  }
+  std::string ControlBytesOf(std::size_t connection) const { return record_.ControlBytesOf(connection); }
   // The bytes of each ReceiveData step, in order.
   std::vector<std::string> ReceivedData() const { return record_.ReceivedData(); }
   std::vector<std::string> Failures() const { return record_.Failures(); }

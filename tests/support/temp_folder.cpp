@@ -60,9 +60,7 @@ std::string ReadFile(const std::filesystem::path& file) {
   return content.str();
 }
 
-void MakeFolder(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-}
+void MakeFolder(const std::filesystem::path& folder) { std::filesystem::create_directories(folder); }
 
 std::string NumberedName(std::size_t number, std::size_t count, std::string_view prefix,
                          std::string_view suffix) {
@@ -72,9 +70,8 @@ std::string NumberedName(std::size_t number, std::size_t count, std::string_view
   return std::string(prefix) + digits + std::string(suffix);
 }
 
-void MakeNumberedFiles(const std::filesystem::path& folder, std::size_t count,
-                       std::string_view prefix, std::string_view suffix,
-                       std::string_view contents) {
+void MakeNumberedFiles(const std::filesystem::path& folder, std::size_t count, std::string_view prefix,
+                       std::string_view suffix, std::string_view contents) {
   MakeFolder(folder);
   // Plain system calls: ten thousand files take a moment, not seconds.
   for (std::size_t i = 0; i < count; ++i) {
@@ -96,8 +93,7 @@ void MakeNumberedFiles(const std::filesystem::path& folder, std::size_t count,
   }
 }
 
-void MakeNumberedFolders(const std::filesystem::path& folder, std::size_t count,
-                         std::string_view prefix) {
+void MakeNumberedFolders(const std::filesystem::path& folder, std::size_t count, std::string_view prefix) {
   MakeFolder(folder);
   for (std::size_t i = 0; i < count; ++i) {
     const std::filesystem::path sub = folder / NumberedName(i, count, prefix);

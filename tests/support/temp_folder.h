@@ -17,9 +17,7 @@ class TTempFolder {
   TTempFolder& operator=(const TTempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::filesystem::path& relative) const {
-    return path_ / relative;
-  }
+  std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
 
  private:
   std::filesystem::path path_;

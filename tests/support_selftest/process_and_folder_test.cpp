@@ -14,7 +14,7 @@
 namespace drelm::testing {
 namespace {
 
-TEST(SupportTempFolder, HoldsFilesUntilItGoes) {
+TEST(TempFolder, HoldsFilesUntilItGoes) {
   std::filesystem::path path;
   {
     TTempFolder folder("drelm-selftest");
@@ -29,20 +29,19 @@ TEST(SupportTempFolder, HoldsFilesUntilItGoes) {
   EXPECT_THROW(ReadFile(path / "deep/er/file.bin"), std::runtime_error);
 }
 
-TEST(SupportTempFolder, NumberedNamesSortInNumberOrder) {
+TEST(TempFolder, NumberedNamesSortInNumberOrder) {
   struct TCase {
     std::size_t number, count;
     const char* name;
   };
-  for (const TCase& c : {TCase{0, 1, "f0.txt"}, TCase{9, 10, "f9.txt"}, TCase{0, 11, "f00.txt"},
-                         TCase{42, 10000, "f0042.txt"}, TCase{9999, 10000, "f9999.txt"},
-                         TCase{5, 10001, "f00005.txt"}}) {
-    EXPECT_EQ(NumberedName(c.number, c.count, "f", ".txt"), c.name)
-        << c.number << " of " << c.count;
+  for (const TCase& c :
+       {TCase{0, 1, "f0.txt"}, TCase{9, 10, "f9.txt"}, TCase{0, 11, "f00.txt"}, TCase{42, 10000, "f0042.txt"},
+        TCase{9999, 10000, "f9999.txt"}, TCase{5, 10001, "f00005.txt"}}) {
+    EXPECT_EQ(NumberedName(c.number, c.count, "f", ".txt"), c.name) << c.number << " of " << c.count;
   }
 }
 
-TEST(SupportTempFolder, MakesTenThousandFilesAndSomeFolders) {
+TEST(TempFolder, MakesTenThousandFilesAndSomeFolders) {
   TTempFolder folder;
   MakeNumberedFiles(folder / "many", 10000, "file", ".txt", "x");
   MakeNumberedFolders(folder / "many", 3, "sub");
@@ -61,7 +60,7 @@ TEST(SupportTempFolder, MakesTenThousandFilesAndSomeFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "many" / "sub2"));
 }
 
-TEST(SupportChildProcess, KillsAProgramThatIgnoresTerm) {
+TEST(ChildProcess, KillsAProgramThatIgnoresTerm) {
   TTempFolder folder;
   const auto log = folder / "child.log";
   TChildProcess child({"/bin/sh", "-c", "trap '' TERM; echo ready; exec sleep 30"}, log);
@@ -82,7 +81,7 @@ TEST(SupportChildProcess, KillsAProgramThatIgnoresTerm) {
   EXPECT_EQ(child.Pid(), -1);
 }
 
-TEST(SupportChildProcess, ReportsTheExitOfAShortProgram) {
+TEST(ChildProcess, ReportsTheExitOfAShortProgram) {
   TTempFolder folder;
   TChildProcess child({"/bin/sh", "-c", "echo out; echo err >&2; exit 3"}, folder / "log");
   const std::optional<int> status = child.WaitExit(TMillis(5000));
@@ -92,7 +91,7 @@ TEST(SupportChildProcess, ReportsTheExitOfAShortProgram) {
   EXPECT_FALSE(child.Stop().has_value());  // already reaped
 }
 
-TEST(SupportChildProcess, FailsToStartAMissingProgram) {
+TEST(ChildProcess, FailsToStartAMissingProgram) {
   TTempFolder folder;
   try {
     TChildProcess child({"/nonexistent/program"}, folder / "log");

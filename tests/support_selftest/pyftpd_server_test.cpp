@@ -25,21 +25,21 @@ TFtpReply LogOn(TRawFtpClient& client, TPyFtpdServer& server, const std::string&
   return client.LogOn(server.User(), password);
 }
 
-class SupportPyFtpd : public TPyFtpdTest {};
+class PyFtpdServer : public TPyFtpdTest {};
 
-TEST_F(SupportPyFtpd, LogsOnAndAnswersPwd) {
+TEST_F(PyFtpdServer, LogsOnAndAnswersPwd) {
   TRawFtpClient client;
   EXPECT_EQ(LogOn(client, Server(), Server().Password()).code, 230);
   EXPECT_EQ(client.Command("PWD").Last(), "257 \"/\" is the current directory.");
 }
 
 // pyftpdlib holds back its answer to a wrong password for 3 seconds.
-TEST_F(SupportPyFtpd, RefusesAWrongPassword) {
+TEST_F(PyFtpdServer, RefusesAWrongPassword) {
   TRawFtpClient client;
   EXPECT_EQ(LogOn(client, Server(), "not-the-password").code, 530);
 }
 
-TEST_F(SupportPyFtpd, ListsFilesMadeInItsRootOverItsPassiveRange) {
+TEST_F(PyFtpdServer, ListsFilesMadeInItsRootOverItsPassiveRange) {
   MakeNumberedFiles(Server().Root() / "many", 120, "f", ".txt", "data");
   TRawFtpClient client;
   ASSERT_EQ(LogOn(client, Server(), Server().Password()).code, 230);
@@ -53,8 +53,8 @@ TEST_F(SupportPyFtpd, ListsFilesMadeInItsRootOverItsPassiveRange) {
   EXPECT_LE(port, Server().PassivePorts().second);
 
   const TUniqueFd data = ConnectWithin(host, port, TMillis(5000), -1);
-  // 125: the data connection is already open.
-  EXPECT_EQ(client.Command("NLST").code, 125);
+  // 125 when the server has already taken the data connection, else 150.
+  EXPECT_EQ(client.Command("NLST").code / 100, 1);
   std::istringstream names(client.ReadAll(data));
   std::vector<std::string> listed;
   for (std::string name; std::getline(names, name);) {
@@ -68,7 +68,7 @@ TEST_F(SupportPyFtpd, ListsFilesMadeInItsRootOverItsPassiveRange) {
   EXPECT_EQ(listed.back(), "f119.txt");
 }
 
-TEST_F(SupportPyFtpd, StoresAnUploadInItsRoot) {
+TEST_F(PyFtpdServer, StoresAnUploadInItsRoot) {
   TRawFtpClient client;
   ASSERT_EQ(LogOn(client, Server(), Server().Password()).code, 230);
   EXPECT_EQ(client.Command("TYPE I").code, 200);
@@ -84,7 +84,7 @@ TEST_F(SupportPyFtpd, StoresAnUploadInItsRoot) {
   EXPECT_EQ(ReadFile(Server().Root() / "up.bin"), bytes);
 }
 
-TEST_F(SupportPyFtpd, StopLeavesNoProcess) {
+TEST_F(PyFtpdServer, StopLeavesNoProcess) {
   const pid_t pid = Server().Pid();
   ASSERT_GT(pid, 0);
   EXPECT_EQ(::kill(pid, 0), 0);
@@ -96,7 +96,21 @@ TEST_F(SupportPyFtpd, StopLeavesNoProcess) {
   Server().Stop();  // a second stop is harmless
 }
 
-TEST(SupportPyFtpdLifetime, DestructorStopsTheProcessAndRemovesItsFolder) {
+TEST_F(PyFtpdServer, RestartsOverTheSameFolder) {
+  WriteFile(Server().Root() / "kept.txt", "kept");
+  const pid_t first = Server().Pid();
+  Server().Stop();
+  ASSERT_EQ(Server().Start(), "");
+  EXPECT_NE(Server().Pid(), first);
+  EXPECT_TRUE(ProcessGone(first));
+  TRawFtpClient client;
+  ASSERT_EQ(LogOn(client, Server(), Server().Password()).code, 230);
+  // pyftpdlib answers SIZE only in binary mode.
+  EXPECT_EQ(client.Command("TYPE I").code, 200);
+  EXPECT_EQ(client.Command("SIZE kept.txt").Last(), "213 4");
+}
+
+TEST(PyFtpdServerLifetime, DestructorStopsTheProcessAndRemovesItsFolder) {
   if (!TPyFtpdServer::IsAvailable()) GTEST_SKIP() << TPyFtpdServer::UnavailableReason();
   pid_t pid = -1;
   std::filesystem::path root;
@@ -111,7 +125,7 @@ TEST(SupportPyFtpdLifetime, DestructorStopsTheProcessAndRemovesItsFolder) {
   EXPECT_FALSE(std::filesystem::exists(root.parent_path()));
 }
 
-TEST(SupportPyFtpdLifetime, AFailedStartReportsTheLogAndLeavesNoProcess) {
+TEST(PyFtpdServerLifetime, AFailedStartReportsTheLogAndLeavesNoProcess) {
   if (!TPyFtpdServer::IsAvailable()) GTEST_SKIP() << TPyFtpdServer::UnavailableReason();
   TPyFtpdOptions options;
   options.startTimeout = TMillis(1);

@@ -16,22 +16,21 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-TEST(SupportScriptedServer, SendsAMultiLineGreetingInPiecesAndRecordsCommands) {
+TEST(ScriptedFtpServer, SendsAMultiLineGreetingInPiecesAndRecordsCommands) {
   TScriptedFtpServer server;
-  server.AddConnection(TFtpScript()
-                           .SendInPieces({"220-Welcome to the", " test\r\n  free text line\r\n22",
-                                          "0 Ready\r\n"})
-                           .On("USER anonymous@host 2121", "331 Password required")
-                           .ExpectPrefix("PASS ")
-                           .Reply("230 Logged on"));
+  server.AddConnection(
+      TFtpScript()
+          .SendInPieces({"220-Welcome to the", " test\r\n  free text line\r\n22", "0 Ready\r\n"})
+          .On("USER anonymous@host 2121", "331 Password required")
+          .ExpectPrefix("PASS ")
+          .Reply("230 Logged on"));
   server.Start();
 
   TRawFtpClient client;
   client.Connect(server.Port());
   const TFtpReply greeting = client.ReadReply();
   EXPECT_EQ(greeting.code, 220);
-  EXPECT_THAT(greeting.lines,
-              ElementsAre("220-Welcome to the test", "  free text line", "220 Ready"));
+  EXPECT_THAT(greeting.lines, ElementsAre("220-Welcome to the test", "  free text line", "220 Ready"));
   EXPECT_EQ(client.Command("USER anonymous@host 2121").code, 331);
   EXPECT_EQ(client.Command("PASS real-secret").code, 230);
 
@@ -41,7 +40,7 @@ TEST(SupportScriptedServer, SendsAMultiLineGreetingInPiecesAndRecordsCommands) {
   EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
-TEST(SupportScriptedServer, CarriesAListingOverAPassiveDataConnection) {
+TEST(ScriptedFtpServer, CarriesAListingOverAPassiveDataConnection) {
   const std::string listing =
       "-rw-r--r--   1 owner    group        1234 Nov 20  2019 readme.txt\r\n"
       "drwxr-xr-x   2 owner    group        4096 Jan  3 10:15 pub\r\n";
@@ -69,7 +68,7 @@ TEST(SupportScriptedServer, CarriesAListingOverAPassiveDataConnection) {
   EXPECT_EQ(server.WaitDone(), "");
 }
 
-TEST(SupportScriptedServer, ConnectsToAPortAddressAndRecordsAnUpload) {
+TEST(ScriptedFtpServer, ConnectsToAPortAddressAndRecordsAnUpload) {
   const std::string upload(300000, 'x');
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript()
@@ -96,7 +95,7 @@ TEST(SupportScriptedServer, ConnectsToAPortAddressAndRecordsAnUpload) {
   EXPECT_EQ(server.ReceivedData()[0], upload);
 }
 
-TEST(SupportScriptedServer, DropsTheDataConnectionInTheMiddle) {
+TEST(ScriptedFtpServer, DropsTheDataConnectionInTheMiddle) {
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript()
                            .Reply("220 Ready")
@@ -118,7 +117,7 @@ TEST(SupportScriptedServer, DropsTheDataConnectionInTheMiddle) {
   EXPECT_EQ(server.WaitDone(), "");
 }
 
-TEST(SupportScriptedServer, AnswersAutomaticRepliesInAnyOrder) {
+TEST(ScriptedFtpServer, AnswersAutomaticRepliesInAnyOrder) {
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript()
                            .Reply("220 Ready")
@@ -138,10 +137,10 @@ TEST(SupportScriptedServer, AnswersAutomaticRepliesInAnyOrder) {
   EXPECT_THAT(server.Commands(), ElementsAre("NOOP", "REST 1", "SYST", "rest 0"));
 }
 
-TEST(SupportScriptedServer, ServesFreelyThroughAHandler) {
+TEST(ScriptedFtpServer, ServesFreelyThroughAHandler) {
   TScriptedFtpServer server;
-  server.AddConnection(TFtpScript().Reply("220 Ready").Serve(
-      [](TFtpSession& session, const std::string& command) {
+  server.AddConnection(
+      TFtpScript().Reply("220 Ready").Serve([](TFtpSession& session, const std::string& command) {
         if (command == "PASV") {
           session.OpenPassive();
         } else if (command == "NLST") {
@@ -171,9 +170,43 @@ TEST(SupportScriptedServer, ServesFreelyThroughAHandler) {
   EXPECT_EQ(server.WaitDone(), "");
   EXPECT_EQ(client.Command("DELE x").code, 500);
   EXPECT_THAT(server.WaitDone(), HasSubstr("unexpected command \"DELE x\""));
+
+  EXPECT_FALSE(server.WaitClientLeft(1, TMillis(50)));
+  client.Close();
+  EXPECT_TRUE(server.WaitClientLeft(1));
 }
 
-TEST(SupportScriptedServer, RunsOneScriptPerConnectionInOrder) {
+TEST(ScriptedFtpServer, AcceptsOnAPassivePortNamedInTheTestsOwnReply) {
+  TScriptedFtpServer server;
+  server.AddConnection(TFtpScript()
+                           .Reply("220 Ready")
+                           .Do("PASV answered without parentheses",
+                               [](TFtpSession& session) {
+                                 EXPECT_EQ(session.ReadCommand(), "PASV");
+                                 const std::uint16_t port = session.ListenPassive();
+                                 session.Reply("227 Entering Passive Mode 127,0,0,1," +
+                                               std::to_string(port / 256) + "," + std::to_string(port % 256));
+                               })
+                           .On("RETR f", "150 Go")
+                           .SendData("content")
+                           .CloseData()
+                           .Reply("226 Done"));
+  server.Start();
+
+  TRawFtpClient client;
+  client.Connect(server.Port());
+  client.ReadReply();
+  const TFtpReply pasv = client.Command("PASV");
+  const std::string address = pasv.Last().substr(pasv.Last().find("127,"));
+  const auto [host, port] = TRawFtpClient::ParsePasv("(" + address + ")");
+  const TUniqueFd data = ConnectWithin(host, port, TMillis(5000), -1);
+  EXPECT_EQ(client.Command("RETR f").code, 150);
+  EXPECT_EQ(client.ReadAll(data), "content");
+  EXPECT_EQ(client.ReadReply().code, 226);
+  EXPECT_EQ(server.WaitDone(), "");
+}
+
+TEST(ScriptedFtpServer, RunsOneScriptPerConnectionInOrder) {
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript()
                            .Reply("220 Ready")
@@ -185,19 +218,25 @@ TEST(SupportScriptedServer, RunsOneScriptPerConnectionInOrder) {
                            .On("PASS right", "230 Logged on"));
   server.Start();
 
-  for (const char* password : {"wrong", "right"}) {
+  struct TAttempt {
+    const char* password;
+    int code;
+  };
+  for (const TAttempt attempt : {TAttempt{"wrong", 530}, TAttempt{"right", 230}}) {
     TRawFtpClient client;
     client.Connect(server.Port());
     client.ReadReply();
-    client.LogOn("u", password);
+    EXPECT_EQ(client.LogOn("u", attempt.password).code, attempt.code);
   }
   EXPECT_EQ(server.WaitDone(), "");
+  EXPECT_TRUE(server.WaitClientLeft(1));
+  EXPECT_TRUE(server.WaitClientLeft(2));
   EXPECT_EQ(server.ConnectionCount(), 2u);
   EXPECT_THAT(server.CommandsOf(1), ElementsAre("USER u", "PASS wrong"));
   EXPECT_THAT(server.CommandsOf(2), ElementsAre("USER u", "PASS right"));
 }
 
-TEST(SupportScriptedServer, RefusesConnectionsBeyondTheScriptsWithTheFallback) {
+TEST(ScriptedFtpServer, RefusesConnectionsBeyondTheScriptsWithTheFallback) {
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript().Reply("421 Too many users"));
   server.SetFallbackConnection(TFtpScript().CloseControl());
@@ -219,6 +258,7 @@ TEST(SupportScriptedServer, RefusesConnectionsBeyondTheScriptsWithTheFallback) {
 // must report.
 struct TFailureCase {
   const char* name;
+  TMillis stepTimeout;
   std::function<TFtpScript()> script;
   std::function<void(TRawFtpClient&, std::uint16_t port)> client;
   const char* failure;
@@ -226,11 +266,11 @@ struct TFailureCase {
 
 void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.name; }
 
-class SupportScriptFailures : public ::testing::TestWithParam<TFailureCase> {};
+class ScriptFailures : public ::testing::TestWithParam<TFailureCase> {};
 
-TEST_P(SupportScriptFailures, AreReportedByWaitDone) {
+TEST_P(ScriptFailures, AreReportedByWaitDone) {
   const TFailureCase& c = GetParam();
-  TScriptedFtpServer server(TScriptedServerOptions{TMillis(300)});
+  TScriptedFtpServer server(TScriptedServerOptions{c.stepTimeout});
   server.AddConnection(c.script());
   server.Start();
   TRawFtpClient client;
@@ -240,7 +280,7 @@ TEST_P(SupportScriptFailures, AreReportedByWaitDone) {
 }
 
 const TFailureCase kFailureCases[] = {
-    {"WrongCommand", [] { return TFtpScript().Reply("220 Hi").On("USER a", "331 Pw"); },
+    {"WrongCommand", TMillis(5000), [] { return TFtpScript().Reply("220 Hi").On("USER a", "331 Pw"); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
        client.SendLine("USER b");
@@ -248,28 +288,27 @@ const TFailureCase kFailureCases[] = {
        EXPECT_TRUE(client.ClosedByServer());
      },
      "step 2 (Expect \"USER a\"): expected \"USER a\", got \"USER b\""},
-    {"NoCommandInTime", [] { return TFtpScript().Reply("220 Hi").Expect("USER a"); },
-     [](TRawFtpClient& client, std::uint16_t) { client.ReadReply(); },
-     "no command came within 300 ms"},
-    {"ClientLeavesEarly", [] { return TFtpScript().Reply("220 Hi").Expect("USER a"); },
+    {"NoCommandInTime", TMillis(300), [] { return TFtpScript().Reply("220 Hi").Expect("USER a"); },
+     [](TRawFtpClient& client, std::uint16_t) { client.ReadReply(); }, "no command came within 300 ms"},
+    {"ClientLeavesEarly", TMillis(5000), [] { return TFtpScript().Reply("220 Hi").Expect("USER a"); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
        client.Close();
      },
      "the client closed the control connection"},
-    {"PortOutsideLoopback", [] { return TFtpScript().Reply("220 Hi").ExpectPort(); },
+    {"PortOutsideLoopback", TMillis(5000), [] { return TFtpScript().Reply("220 Hi").ExpectPort(); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
        client.SendLine("PORT 192,168,1,7,4,6");
      },
      "PORT names 192.168.1.7, which is not a loopback address"},
-    {"MalformedPort", [] { return TFtpScript().Reply("220 Hi").ExpectPort(); },
+    {"MalformedPort", TMillis(5000), [] { return TFtpScript().Reply("220 Hi").ExpectPort(); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
        client.SendLine("PORT 127,0,0,1,4");
      },
      "malformed PORT argument \"127,0,0,1,4\""},
-    {"NoDataConnection",
+    {"NoDataConnection", TMillis(300),
      [] { return TFtpScript().Reply("220 Hi").ExpectPasv().On("LIST", "150 Go").SendData("x"); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
@@ -277,13 +316,13 @@ const TFailureCase kFailureCases[] = {
        client.Command("LIST");
      },
      "opening the data connection: timed out after 300 ms"},
-    {"CommandAfterTheEnd", [] { return TFtpScript().Reply("220 Hi"); },
+    {"CommandAfterTheEnd", TMillis(5000), [] { return TFtpScript().Reply("220 Hi"); },
      [](TRawFtpClient& client, std::uint16_t) {
        client.ReadReply();
        EXPECT_EQ(client.Command("QUIT").code, 500);
      },
      "unexpected command after the end of the script: \"QUIT\""},
-    {"UnscriptedConnection", [] { return TFtpScript().Reply("220 Hi"); },
+    {"UnscriptedConnection", TMillis(5000), [] { return TFtpScript().Reply("220 Hi"); },
      [](TRawFtpClient& client, std::uint16_t port) {
        client.ReadReply();
        TRawFtpClient second;
@@ -293,10 +332,10 @@ const TFailureCase kFailureCases[] = {
      "connection 2: an unexpected connection"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SupportScriptFailures, ::testing::ValuesIn(kFailureCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptFailures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
-TEST(SupportScriptedServer, WaitDoneNamesWhatIsStillAwaited) {
+TEST(ScriptedFtpServer, WaitDoneNamesWhatIsStillAwaited) {
   TScriptedFtpServer server;
   server.AddConnection(TFtpScript().Reply("220 Hi").Expect("USER a"));
   server.AddConnection(TFtpScript().Reply("220 Hi"));
@@ -304,12 +343,12 @@ TEST(SupportScriptedServer, WaitDoneNamesWhatIsStillAwaited) {
   TRawFtpClient client;
   client.Connect(server.Port());
   client.ReadReply();
-  EXPECT_EQ(server.WaitDone(TMillis(100)),
-            "timed out after 100 ms: connection 1 waits at step 2 (Expect \"USER a\"); "
+  EXPECT_EQ(server.WaitDone(TMillis(300)),
+            "timed out after 300 ms: connection 1 waits at step 2 (Expect \"USER a\"); "
             "connection 2 has not arrived");
 }
 
-TEST(SupportScriptedServer, StopEndsSilentAndWaitingConnectionsPromptly) {
+TEST(ScriptedFtpServer, StopEndsSilentAndWaitingConnectionsPromptly) {
   // Step waits far longer than the test: only Stop can end them.
   TScriptedFtpServer server(TScriptedServerOptions{TMillis(60000)});
   server.AddConnection(TFtpScript().StaySilent());
@@ -340,7 +379,7 @@ TEST(SupportScriptedServer, StopEndsSilentAndWaitingConnectionsPromptly) {
   server.Stop();  // a second stop is harmless
 }
 
-TEST(SupportScriptedServer, DestructorEndsAnUnstartedOrIdleServer) {
+TEST(ScriptedFtpServer, DestructorEndsAnUnstartedOrIdleServer) {
   const auto started = std::chrono::steady_clock::now();
   {
     TScriptedFtpServer unstarted;
@@ -351,7 +390,7 @@ TEST(SupportScriptedServer, DestructorEndsAnUnstartedOrIdleServer) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
-TEST(SupportLoopbackSocket, UnusedPortRefusesConnections) {
+TEST(LoopbackSocket, UnusedPortRefusesConnections) {
   const std::uint16_t port = UnusedLoopbackPort();
   EXPECT_NE(port, 0);
   TRawFtpClient client;
