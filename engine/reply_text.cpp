@@ -50,6 +50,10 @@ TPassiveAddress PassiveAddressOfReply(std::string_view reply) {
   return address;
 }
 
+std::string CommandForLog(const std::string& command) {
+  return command.compare(0, 4, "PASS") == 0 ? std::string("PASS *****") : command;
+}
+
 std::string PortCommand(std::string_view localAddr, std::uint16_t port) {
   std::string command = "PORT ";
   for (char c : localAddr) command += c == '.' ? ',' : c;

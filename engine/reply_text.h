@@ -29,6 +29,10 @@ struct TPassiveAddress {
 // Throws EConvertError when it cannot be read.
 TPassiveAddress PassiveAddressOfReply(std::string_view reply);
 
+// A command as the session log shows it: "PASS *****" for a password
+// command written in upper case, every other command as it is.
+std::string CommandForLog(const std::string& command);
+
 // "PORT a,b,c,d,p1,p2" for a dotted local address and a port.
 std::string PortCommand(std::string_view localAddr, std::uint16_t port);
 

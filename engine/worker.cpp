@@ -85,7 +85,7 @@ void TDrelm::SetState(std::uint8_t state) {
 // ---- commands and replies --------------------------------------------------
 
 void TDrelm::SendCommand(const std::string& text) {
-  LastCommand = text.compare(0, 4, "PASS") == 0 ? "PASS *****" : text;
+  LastCommand = CommandForLog(text);
   ControlSocket->SendText(text + "\r\n");
   Notify(ncCommandSent);
 }

@@ -61,6 +61,14 @@ TEST(ReplyText, PassiveAddress) {
     EXPECT_THROW(PassiveAddressOfReply(bad), EConvertError) << bad;
 }
 
+TEST(ReplyText, PasswordsAreMaskedForTheLog) {
+  EXPECT_EQ(CommandForLog("PASS secret"), "PASS *****");
+  EXPECT_EQ(CommandForLog("PASS"), "PASS *****");
+  EXPECT_EQ(CommandForLog("pass secret"), "pass secret");
+  EXPECT_EQ(CommandForLog("USER me"), "USER me");
+  EXPECT_EQ(CommandForLog("PAS"), "PAS");
+}
+
 TEST(ReplyText, PortCommand) {
   EXPECT_EQ(PortCommand("192.168.1.7", 1030), "PORT 192,168,1,7,4,6");
   EXPECT_EQ(PortCommand("127.0.0.1", 65535), "PORT 127,0,0,1,255,255");
