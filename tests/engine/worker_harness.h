@@ -3,6 +3,7 @@
 // handles the worker's notifications (recording each with a snapshot of the
 // worker) until a condition holds, with a time-out.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,16 @@ class TWorkerHarness {
   // Runs on the test's thread for every notification, after it was recorded.
   std::function<void(int code, engine::TDrelm& worker, engine::TFTPJob* job)> React;
   std::vector<TNote> Notes;
+
+  // Jobs handed to the worker, one at each request for work, in order.
+  void GiveOnNeedJob(std::uint8_t kind, const std::string& fileName = "", const std::string& remoteDir = "") {
+    auto job = std::make_unique<engine::TFTPJob>();
+    job->Kind = kind;
+    job->FileName = fileName;
+    job->RemoteDir = remoteDir;
+    pending_.push_back(std::move(job));
+  }
+  bool AllJobsGiven() const { return pending_.empty(); }
 
   engine::TDrelm& Start() {
     worker_ = std::make_unique<engine::TDrelm>(&Info, &owner_, Timings);
@@ -131,12 +142,17 @@ class TWorkerHarness {
     note.ErrorMessage = worker.ErrorMessage;
     note.Tick = platform::TickCount();
     Notes.push_back(std::move(note));
+    if (code == engine::ncNeedJob && !pending_.empty()) {
+      worker.AssignJob(*pending_.front());
+      pending_.pop_front();
+    }
     if (React) React(code, worker, job);
   }
 
   engine::TInboxOwner owner_{[this](int code, engine::TDrelm& worker, engine::TFTPJob* job) {
     Record(code, worker, job);
   }};
+  std::deque<std::unique_ptr<engine::TFTPJob>> pending_;
   std::unique_ptr<engine::TDrelm> worker_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "engine/ftp_strings.h"
 #include "tests/engine/worker_harness.h"
+#include "tests/engine/worker_scripts.h"
 #include "tests/support/scripted_ftp_server.h"
 
 using namespace drelm::engine;
@@ -21,18 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::Not;
 
 namespace {
-
-// USER, PASS, the restart probe, SYST and PWD after the greeting.
-TFtpScript LogOnAfterGreeting(TFtpScript script, const std::string& user = "anonymous") {
-  return script.On("USER " + user, "331 Password please")
-      .On("PASS guest@example.com", "230 Logged on")
-      .On("REST 1", "350 Restarting at 1")
-      .On("REST 0", "350 Restarting at 0")
-      .On("SYST", "215 UNIX Type: L8")
-      .On("PWD", "257 \"/home/ftp\" is the current directory");
-}
-
-TFtpScript StandardLogOn() { return LogOnAfterGreeting(TFtpScript().Reply("220 Ready")); }
 
 // A loopback port that nothing listens on.
 std::uint16_t ClosedPort() {

@@ -1,0 +1,24 @@
+#pragma once
+// Script pieces the worker tests share.
+#include <string>
+
+#include "tests/support/ftp_script.h"
+
+namespace drelm::testing {
+
+// USER, PASS, the restart probe, SYST and PWD after the greeting.
+inline TFtpScript LogOnAfterGreeting(TFtpScript script, const std::string& user = "anonymous",
+                                     const std::string& pwdReply = "257 \"/home/ftp\" is the current directory") {
+  return script.On("USER " + user, "331 Password please")
+      .On("PASS guest@example.com", "230 Logged on")
+      .On("REST 1", "350 Restarting at 1")
+      .On("REST 0", "350 Restarting at 0")
+      .On("SYST", "215 UNIX Type: L8")
+      .On("PWD", pwdReply);
+}
+
+inline TFtpScript StandardLogOn(const std::string& pwdReply = "257 \"/home/ftp\" is the current directory") {
+  return LogOnAfterGreeting(TFtpScript().Reply("220 Ready"), "anonymous", pwdReply);
+}
+
+}  // namespace drelm::testing
