@@ -24,6 +24,8 @@ struct TNote {
   std::string LastCommand;
   std::string LastResponse;
   std::string ErrorMessage;
+  std::int32_t BytesReceived = 0;
+  bool DataConnected = false;
   std::int64_t Tick = 0;
 };
 
@@ -140,6 +142,8 @@ class TWorkerHarness {
     note.LastCommand = worker.LastCommand;
     note.LastResponse = worker.LastResponse;
     note.ErrorMessage = worker.ErrorMessage;
+    note.BytesReceived = worker.BytesReceived;
+    note.DataConnected = worker.DataSocket && worker.DataSocket->Connected();
     note.Tick = platform::TickCount();
     Notes.push_back(std::move(note));
     if (code == engine::ncNeedJob && !pending_.empty()) {
