@@ -14,6 +14,16 @@ bool EndsMultiLineReply(std::string_view line, int firstCode) {
   return ContinuationCode(line) == firstCode && (line.size() == 3 || line[3] == ' ');
 }
 
+bool TReplyAssembler::Add(std::string_view line) {
+  if (!started_) {
+    code_ = ReplyCode(line);
+    started_ = true;
+    const bool continues = (line.size() > 3 && line[3] == '-') || line[0] == ' ';
+    return !continues;
+  }
+  return EndsMultiLineReply(line, code_);
+}
+
 std::string DirectoryOfPwdReply(std::string_view reply) {
   std::string_view text = reply.size() > 4 ? reply.substr(4, 1024) : std::string_view();
   if (auto open = text.find('"'); open != std::string_view::npos) {

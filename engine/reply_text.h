@@ -16,6 +16,21 @@ int ContinuationCode(std::string_view line);
 // Whether a line with this code ends a multi-line reply that began with `firstCode`.
 bool EndsMultiLineReply(std::string_view line, int firstCode);
 
+// Gathers the lines of one reply: a first line with a code, and when its
+// fourth character is "-" (or it starts with a blank) the lines that follow,
+// up to the one with the same code and a blank in fourth position.
+class TReplyAssembler {
+ public:
+  // Takes the next line; true once the reply is complete. Throws
+  // EConvertError when the first line does not start with a code.
+  bool Add(std::string_view line);
+  int Code() const { return code_; }
+
+ private:
+  bool started_ = false;
+  int code_ = 0;
+};
+
 // The directory named by a PWD reply: the text between the first two double
 // quotes, else the text before " is current", else the text before the first
 // blank (empty without one). Reads the reply from its fifth character.

@@ -97,19 +97,13 @@ int TDrelm::ReadReply() {
     if (line.empty() && !ControlSocket->Connected()) throw EDrelmException(fsConnectionClosed);
     return line;
   };
-  std::string line = readLine();
-  LastResponse = line;
-  const int code = ReplyCode(line);
-  Notify(ncResponse);
-  if ((line.size() > 3 && line[3] == '-') || line[0] == ' ') {
-    for (;;) {
-      line = readLine();
-      LastResponse = line;
-      Notify(ncResponse);
-      if (EndsMultiLineReply(line, code)) break;
-    }
+  TReplyAssembler reply;
+  for (;;) {
+    LastResponse = readLine();
+    const bool complete = reply.Add(LastResponse);
+    Notify(ncResponse);
+    if (complete) return reply.Code() / 100;
   }
-  return code / 100;
 }
 
 void TDrelm::HandleError(const std::exception& error, bool terminate) {
