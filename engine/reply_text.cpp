@@ -11,7 +11,7 @@ int ContinuationCode(std::string_view line) { return static_cast<int>(StrToIntDe
 
 bool EndsMultiLineReply(std::string_view line, int firstCode) {
   // A final line that is only the code has nothing after it; count it as ended.
-  return ContinuationCode(line) == firstCode && (line.size() == 3 || line[3] == ' ');
+  return ContinuationCode(line) == firstCode && (line.size() <= 3 || line[3] == ' ');
 }
 
 bool TReplyAssembler::Add(std::string_view line) {
