@@ -60,6 +60,13 @@ TPassiveAddress PassiveAddressOfReply(std::string_view reply) {
   return address;
 }
 
+std::string CommandLine(std::string_view verb, std::string_view argument) {
+  std::string line;
+  line.reserve(verb.size() + 1 + argument.size());
+  line.append(verb).append(1, ' ').append(argument);
+  return line;
+}
+
 std::string CommandForLog(const std::string& command) {
   return command.compare(0, 4, "PASS") == 0 ? std::string("PASS *****") : command;
 }

@@ -44,6 +44,9 @@ struct TPassiveAddress {
 // Throws EConvertError when it cannot be read.
 TPassiveAddress PassiveAddressOfReply(std::string_view reply);
 
+// "VERB argument": a command line without its line end.
+std::string CommandLine(std::string_view verb, std::string_view argument);
+
 // A command as the session log shows it: "PASS *****" for a password
 // command written in upper case, every other command as it is.
 std::string CommandForLog(const std::string& command);

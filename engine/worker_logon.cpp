@@ -2,6 +2,7 @@
 // target in the user name; attempts, waits between them and giving up.
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
+#include "engine/reply_text.h"
 #include "engine/server_info.h"
 #include "engine/text_tools.h"
 #include "engine/worker.h"
@@ -18,7 +19,7 @@ void TDrelm::LogOnAs(const std::string& userCommand, const std::string& password
   SendCommand(userCommand);
   const int reply = ReadReply();
   if (reply == 3) {
-    SendCommand("PASS " + password);
+    SendCommand(CommandLine("PASS", password));
     if (ReadReply() != 2) refuse();
   } else if (reply >= 4) {
     refuse();
@@ -88,7 +89,7 @@ bool TDrelm::LogOnDirectly() {
         ControlSocket->Open();
         Notify(ncConnected);
         if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
-        LogOnAs("USER " + ServerInfo->Username, ServerInfo->Password, false);
+        LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
       },
       /*direct=*/true);
 }
@@ -104,8 +105,9 @@ bool TDrelm::LogOnThroughProxy() {
   ControlSocket->Host = SeparatedField(ProxyServer, 1);
   ControlSocket->Port = static_cast<std::uint16_t>(proxyPort);
 
-  std::string target = "USER " + ServerInfo->Username + "@" + ServerInfo->Hostname;
-  if (ServerInfo->Port != 21) target += " " + std::to_string(ServerInfo->Port);
+  std::string target = CommandLine("USER", ServerInfo->Username);
+  target.append(1, '@').append(ServerInfo->Hostname);
+  if (ServerInfo->Port != 21) target.append(1, ' ').append(std::to_string(ServerInfo->Port));
 
   return RunLogonAttempts(
       [&] {
@@ -116,7 +118,7 @@ bool TDrelm::LogOnThroughProxy() {
         SetState(wsConnecting);
         Notify(ncConnected);
         if (ReadReply() != 2) throw EDrelmException(fsLoginNotPossible);
-        if (ProxyMode == pmUSERLogin) LogOnAs("USER " + proxyUser, proxyPassword, true);
+        if (ProxyMode == pmUSERLogin) LogOnAs(CommandLine("USER", proxyUser), proxyPassword, true);
         LogOnAs(target, ServerInfo->Password, false);
       },
       /*direct=*/false);
