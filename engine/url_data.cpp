@@ -73,10 +73,16 @@ bool ParseURL(const std::string& text, TURLData& url) {
   url.Password = kDefaultAnonymousPassword;
   url.Port = kDefaultFTPPort;
 
-  std::string work = text;
+  const std::string& work = text;
   std::size_t restStart = 0;
+  bool decode = false;
   if (StartsWithUpper(work, "FTP://")) {
-    if (!DecodeURL(work)) return false;  // the scheme holds no "%", so it survives
+    // An ftp URL is percent-decoded, but part by part after it has been cut
+    // at its delimiters: an encoded "@", ":" or "/" in a user name or
+    // password (an e-mail address as user name, say) stays part of it.
+    std::string whole = text;
+    if (!DecodeURL(whole)) return false;
+    decode = true;
     restStart = 6;
   } else if (StartsWithUpper(work, "HTTP:/")) {
     url.Flags = jfHTTP;
@@ -86,26 +92,38 @@ bool ParseURL(const std::string& text, TURLData& url) {
     return false;
   }
 
+  auto decoded = [decode](std::string_view part) {
+    std::string out(part);
+    if (decode) DecodeURL(out);  // cannot fail: the whole text decoded
+    return out;
+  };
+
   const std::string_view all(work);
-  const std::string_view rest = restStart < all.size() ? all.substr(restStart) : std::string_view();
+  const std::string_view rawRest = restStart < all.size() ? all.substr(restStart) : std::string_view();
 
-  const std::size_t slash = rest.find('/');
-  std::string_view authority = rest.substr(0, slash);
-  const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-
-  const std::size_t at = authority.find('@');
+  // The user information is cut off before decoding, so that an encoded "@",
+  // ":" or "/" stays inside the user name or password.
+  std::string_view rawRemainder = rawRest;
+  const std::size_t at = rawRest.substr(0, rawRest.find('/')).find('@');
   if (at != std::string_view::npos) {
-    const std::string_view userInfo = authority.substr(0, at);
+    const std::string_view userInfo = rawRest.substr(0, at);
     const std::size_t colon = userInfo.find(':');
     if (colon != std::string_view::npos) {
-      url.Username = userInfo.substr(0, colon);
-      url.Password = userInfo.substr(colon + 1);
+      url.Username = decoded(userInfo.substr(0, colon));
+      url.Password = decoded(userInfo.substr(colon + 1));
     } else {
-      url.Username = userInfo;
+      url.Username = decoded(userInfo);
       url.Password.clear();
     }
-    authority = authority.substr(at + 1);
+    rawRemainder = rawRest.substr(at + 1);
   }
+
+  // Host, port and path are decoded first and split afterwards.
+  const std::string remainderText = decoded(rawRemainder);
+  const std::string_view rest(remainderText);
+  const std::size_t slash = rest.find('/');
+  const std::string_view authority = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
 
   std::string_view host = authority;
   const std::size_t colon = authority.find(':');

@@ -32,10 +32,13 @@ bool DecodeURL(std::string& text);
 
 // Fills `url` from an ftp:// or http:// address and returns true; returns false
 // for any other text. The scheme is matched without regard to case. An ftp
-// address is percent-decoded as a whole before it is split; an http address is
-// taken as it stands (and its second slash is assumed, not checked). User
-// information before the first "@" is split at its first ":" (no ":" gives an
-// empty password). A port after ":" must be one or more decimal digits with a
+// address is percent-decoded: its user information (before the first "@" of
+// the part up to the first "/") is cut off and split at its first ":" before
+// its two halves are decoded, so encoded delimiters stay inside user name and
+// password; the rest is decoded as a whole and then split into host, port and
+// path. An http address is taken as it stands (and its second slash is
+// assumed, not checked). No ":" in the user information gives an empty
+// password. A port after ":" must be one or more decimal digits with a
 // value of at most 65535; anything else (empty, signed, too large), like a bad
 // escape, fails the parse.
 // On false the record holds the defaults (anonymous user, default password,

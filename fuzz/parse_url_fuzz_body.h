@@ -82,9 +82,13 @@ inline const char* CheckParseURL(std::string_view input) {
   if (url.Flags != (isHTTP ? engine::jfHTTP : 0)) return "Flags do not match the scheme";
   if (HasUpperAscii(url.Host)) return "Host is not lower case";
   if (url.Host.find_first_of(":/") != std::string::npos) return "Host holds ':' or '/'";
-  if (url.Username.find_first_of(":/@") != std::string::npos) return "Username holds ':', '/' or '@'";
-  if (url.Password != engine::kDefaultAnonymousPassword && url.Password.find_first_of("/@") != std::string::npos)
-    return "Password from the URL holds '/' or '@'";
+  // In an ftp URL, user and password may hold delimiters only where they
+  // were written encoded; an http URL is not decoded at all.
+  if (isHTTP || text.find('%') == std::string_view::npos) {
+    if (url.Username.find_first_of(":/@") != std::string::npos) return "Username holds ':', '/' or '@'";
+    if (url.Password != engine::kDefaultAnonymousPassword && url.Password.find_first_of("/@") != std::string::npos)
+      return "Password from the URL holds '/' or '@'";
+  }
   if (url.FileName.find('/') != std::string::npos) return "FileName holds '/'";
   if (!url.RemoteDir.empty() && (url.RemoteDir.front() != '/' || url.RemoteDir.back() != '/'))
     return "RemoteDir does not start and end with '/'";
