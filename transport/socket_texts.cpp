@@ -1,20 +1,16 @@
 #include "transport/socket_texts.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/replaceable_texts.h"
 
 namespace drelm::transport {
 
 namespace {
 
-struct TTextList {
-  std::mutex mutex;
-  std::vector<std::string> texts = DefaultSocketTexts();
-};
-
-TTextList& Texts() {
-  static TTextList list;
-  return list;
+platform::TReplaceableTexts& Texts() {
+  static platform::TReplaceableTexts texts(DefaultSocketTexts());
+  return texts;
 }
 
 }  // namespace
@@ -33,23 +29,11 @@ std::vector<std::string> DefaultSocketTexts() {
   };
 }
 
-std::vector<std::string> SocketTexts() {
-  auto& list = Texts();
-  std::lock_guard lock(list.mutex);
-  return list.texts;
-}
+std::vector<std::string> SocketTexts() { return Texts().All(); }
 
-void SetSocketTexts(std::vector<std::string> texts) {
-  auto& list = Texts();
-  std::lock_guard lock(list.mutex);
-  for (std::size_t i = 0; i < texts.size() && i < kSocketTextCount; ++i) list.texts[i] = std::move(texts[i]);
-}
+void SetSocketTexts(std::vector<std::string> texts) { Texts().Replace(std::move(texts)); }
 
-std::string SocketText(std::size_t index) {
-  auto& list = Texts();
-  std::lock_guard lock(list.mutex);
-  return index < list.texts.size() ? list.texts[index] : std::string();
-}
+std::string SocketText(std::size_t index) { return Texts().Text(index); }
 
 std::string SocketFailureText(TSocketFailure kind) {
   const int k = static_cast<int>(kind);

@@ -35,6 +35,15 @@ void UsePassiveMode(TWorkerHarness& h) {
   h.Info.Mode = pmPASV;
 }
 
+// Whatever way a listing ended: when the worker asks for work again, its
+// data connection is closed and the byte count back at 0.
+void ExpectCleanAfterwards(TWorkerHarness& h, int listingEnd) {
+  ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, listingEnd));
+  const TNote& next = h.Notes[h.IndexOf(ncNeedJob, listingEnd)];
+  EXPECT_FALSE(next.DataConnected);
+  EXPECT_EQ(next.BytesReceived, 0);
+}
+
 }  // namespace
 
 TEST(WorkerDirectory, ChangeDirSendsCwdOrCdupAndReadsTheNewDirectory) {
@@ -113,10 +122,7 @@ TEST(WorkerDirectory, ListingInPassiveAndActiveMode) {
     const int listed = h.IndexOf(ncDirListed);
     EXPECT_EQ(h.Notes[listed].JobKind, jkIdle);
     EXPECT_GT(h.Notes[listed].BytesReceived, 300);  // the lines' lengths
-    ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, listed));
-    const TNote& next = h.Notes[h.IndexOf(ncNeedJob, listed)];
-    EXPECT_FALSE(next.DataConnected);
-    EXPECT_EQ(next.BytesReceived, 0);
+    ExpectCleanAfterwards(h, listed);
   }
 }
 
@@ -206,13 +212,7 @@ TEST(WorkerDirectory, RefusalsAndDroppedConnectionsFailTheListing) {
     h.Start();
     ASSERT_TRUE(h.RunUntilCode(ncDirListFailed));
     EXPECT_EQ(h.Notes[h.IndexOf(ncDirListFailed)].ErrorMessage, c.error);
-    // Afterwards, when the worker asks for work again, the data connection is
-    // closed and the byte count back at 0.
-    const int failed = h.IndexOf(ncDirListFailed);
-    ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, failed));
-    const TNote& next = h.Notes[h.IndexOf(ncNeedJob, failed)];
-    EXPECT_FALSE(next.DataConnected);
-    EXPECT_EQ(next.BytesReceived, 0);
+    ExpectCleanAfterwards(h, h.IndexOf(ncDirListFailed));
   }
 }
 
