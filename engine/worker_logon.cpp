@@ -41,7 +41,8 @@ void TDrelm::ProbeRestartAndSystem() {
 }
 
 bool TDrelm::WaitForRetry() {
-  WakeEvent.Reset();
+  // No reset here: the notification just before it reset the event before
+  // its handler ran, so a job or a cancel from then on ends the wait.
   WakeEvent.WaitFor(static_cast<std::int64_t>(ServerInfo->RetryDelay) * timings_.SecondMs);
   return !Terminated();
 }

@@ -257,3 +257,28 @@ TEST(WorkerLogOn, CancelEndsAWorkerBlockedOnASilentServerAtOnce) {
   EXPECT_EQ(h.Notes[h.IndexOf(ncSocketError)].ErrorMessage, "operation timed out or aborted");
   EXPECT_EQ(h.Count(ncLogonGivenUp), 0);  // a cancelled log-on stops without giving up
 }
+
+TEST(WorkerLogOn, TheRetryDelayEndsEarlyForAJobOrACancel) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "job");
+    TWorkerHarness h("127.0.0.1", ClosedPort());
+    h.Info.ConRetries = 2;
+    h.Info.RetryDelay = 1000;  // 20 s with the harness's timings
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return h.States().size() > 0 && h.States().back() == wsWaitingForLogon; }));
+    const auto start = platform::TickCount();
+    if (cancel) {
+      h.Worker().Cancel();
+    } else {
+      TFTPJob job;
+      job.Kind = jkList;
+      h.Worker().AssignJob(job);
+    }
+    ASSERT_TRUE(h.RunUntilEnded(5000));
+    EXPECT_LT(platform::TickCount() - start, 2000);
+    // A cancel stops at once; a job only cuts the wait short, and the second
+    // attempt is made.
+    EXPECT_EQ(h.Count(ncConnecting), cancel ? 1 : 2);
+    EXPECT_EQ(h.Count(ncLogonGivenUp), cancel ? 0 : 1);
+  }
+}
