@@ -40,7 +40,7 @@ void TDrelm::Cancel() {
 }
 
 bool TDrelm::WaitForEnd(std::int64_t timeoutMs) {
-  if (!thread_.joinable()) return ended_.IsSet() || !ControlSocket;
+  if (!thread_.joinable()) return true;  // never started, or already joined
   if (!ended_.WaitFor(timeoutMs)) return false;
   thread_.join();
   return true;
@@ -60,8 +60,14 @@ void TDrelm::AssignJob(const TFTPJob& job) {
 
 void TDrelm::SetSpeedLimit(std::int32_t bytesPerSecond) {
   // The sockets belong to the worker's thread: it copies the limit into them
-  // at its next read or send (see ApplySpeedLimit in the transfer routines).
+  // itself (ApplySpeedLimit) before each job and between transfer blocks.
   SpeedLimit = bytesPerSecond;
+}
+
+void TDrelm::ApplySpeedLimit() {
+  const std::int32_t limit = SpeedLimit;
+  ControlSocket->SpeedLimit = limit;
+  DataSocket->SpeedLimit = limit;
 }
 
 // ---- notifications ---------------------------------------------------------
@@ -151,6 +157,9 @@ void TDrelm::Run() {
   } catch (const std::exception& error) {
     ErrorMessage = error.what();
     Notify(ncAbend, nullptr, true);
+  } catch (...) {
+    ErrorMessage = "unexpected failure";
+    Notify(ncAbend, nullptr, true);
   }
   if (ControlSocket->Connected()) Disconnect();
   Job.SetServerInfo(nullptr);  // the owner may free the account once the worker is gone
@@ -180,6 +189,7 @@ void TDrelm::RunJobs() {
       break;
     }
     SetState(StateOfJobKind(kind));
+    ApplySpeedLimit();
     jobCleared_ = false;
     RunJob(kind);
     // Whatever way a routine ended, its job is finished; a job given by a

@@ -130,6 +130,7 @@ class TDrelm {
   void RunJob(std::uint8_t kind);
   void IdleWait();
   void Disconnect();
+  void ApplySpeedLimit();
   void ReadListing(TListingParser& parser);
   bool WaitForRetry();
 

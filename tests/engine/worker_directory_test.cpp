@@ -126,7 +126,7 @@ TEST(WorkerDirectory, ListingInPassiveAndActiveMode) {
   }
 }
 
-TEST(WorkerDirectory, ListCommandIsTheWorkersOwn) {
+TEST(WorkerDirectory, ListCommandAndSpeedLimitAreTheOwnersToSet) {
   TScriptedFtpServer server;
   server.AddConnection(StandardLogOn()
                            .ExpectPort()
@@ -139,12 +139,19 @@ TEST(WorkerDirectory, ListCommandIsTheWorkersOwn) {
   server.Start();
   TWorkerHarness h(server.Host(), server.Port());
   h.GiveOnNeedJob(jkList);
-  h.React = [](int code, TDrelm& worker, TFTPJob*) {
-    if (code == ncConnecting) worker.ListCommand = "LIST -al";  // the owner sets it before start
+  std::int32_t limitDuringListing = -1;
+  h.React = [&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncConnecting) {
+      worker.ListCommand = "LIST -al";  // the owner sets it before start
+      worker.SetSpeedLimit(5000);
+    }
+    if (code == ncDirListed) limitDuringListing = worker.DataSocket->SpeedLimit;
   };
   h.Start();
   ASSERT_TRUE(h.RunUntilCode(ncDirListed));
   EXPECT_EQ(server.WaitDone(), "");
+  // A limit the owner sets reaches the worker's sockets before its next job.
+  EXPECT_EQ(limitDuringListing, 5000);
 }
 
 TEST(WorkerDirectory, AnUnreadableListingFailsButItsFinalReplyIsConsumed) {
