@@ -6,7 +6,7 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "Usage: drelmftp-cli [options] [URL]\n"
+      "Usage: drelmftp-cli [options]\n"
       "\n"
       "DrelmFTP's transfer engine without a window.\n"
       "\n"
