@@ -4,6 +4,7 @@
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
 #include "engine/worker.h"
+#include "transport/buffered_line_reader.h"
 
 namespace drelm::engine {
 
@@ -38,18 +39,21 @@ std::string TDrelm::PrintDir() {
 
 void TDrelm::ReadListing(TListingParser& parser) {
   parser.Begin(DirList);
+  // The data connection carries nothing but the listing, so it is read in
+  // large blocks rather than a line at a time.
+  transport::TBufferedLineReader reader(*DataSocket);
   std::string line;
-  while (DataSocket->Connected()) {
+  for (;;) {
     try {
-      line = DataSocket->ReadLn();
+      line = reader.ReadLn();
     } catch (const std::exception&) {
       // A broken data connection is closed by now; report the line in hand.
       LastResponse = ListErrorText(line);
       Notify(ncResponse);
       break;
     }
+    if (line.empty() && reader.AtEnd()) break;
     BytesReceived += static_cast<std::int32_t>(line.size());
-    if (line.empty() && !DataSocket->Connected()) break;
     if (parser.ParseLine(line, DirList) == TLineResult::Error) {
       LastResponse = ListErrorText(line);
       Notify(ncResponse);
