@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "transport/line_cut.h"
+
 namespace drelm::engine {
 
 namespace {
@@ -83,12 +85,10 @@ TParsedListing ParseListing(std::string_view text, const TClock& clock) {
   TListingParser parser(clock);
   parser.Begin(result.Entries);
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    if (parser.ParseLine(line, result.Entries) == TLineResult::Error) {
-      result.ErrorLines.push_back(ListErrorText(line));
+    const transport::TCutLine cut = transport::CutLine(text);
+    text = cut.Rest;
+    if (parser.ParseLine(cut.Line, result.Entries) == TLineResult::Error) {
+      result.ErrorLines.push_back(ListErrorText(cut.Line));
     }
   }
   result.FormatUnknown = parser.FormatUnknown();

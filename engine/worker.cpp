@@ -2,6 +2,8 @@
 // exchange, the job loop, the idle wait, failures and disconnection.
 #include "engine/worker.h"
 
+#include <optional>
+
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
@@ -144,24 +146,23 @@ void TDrelm::Run() {
   BytesReceived = 0;
   RestSupported = false;
   Resumed = false;
+  // The body disconnects whichever way it ends; an escaping failure is
+  // reported after that.
+  std::optional<std::string> failure;
   try {
-    try {
-      if (Job.Flags & jfHTTP) throw EDrelmException("HTTP retrieval is not available in this build");
-      const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
-      if (throughProxy ? LogOnThroughProxy() : LogOnDirectly()) RunJobs();
-    } catch (...) {
-      Disconnect();
-      throw;
-    }
-    Disconnect();
+    if (Job.Flags & jfHTTP) throw EDrelmException("HTTP retrieval is not available in this build");
+    const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
+    if (throughProxy ? LogOnThroughProxy() : LogOnDirectly()) RunJobs();
   } catch (const std::exception& error) {
-    ErrorMessage = error.what();
-    Notify(ncAbend, nullptr, true);
+    failure = error.what();
   } catch (...) {
-    ErrorMessage = "unexpected failure";
+    failure = "unexpected failure";
+  }
+  Disconnect();
+  if (failure) {
+    ErrorMessage = *failure;
     Notify(ncAbend, nullptr, true);
   }
-  if (ControlSocket->Connected()) Disconnect();
   Job.SetServerInfo(nullptr);  // the owner may free the account once the worker is gone
   owner_->Deliver(ncThreadEnds, *this, nullptr);
   ControlSocket.reset();
@@ -224,8 +225,7 @@ void TDrelm::IdleWait() {
   auto gotWorkOrStop = [this] { return Job.Kind.load(std::memory_order_acquire) != jkIdle || Terminated(); };
   try {
     for (;;) {
-      WakeEvent.Reset();
-      Notify(ncNeedJob);
+      Notify(ncNeedJob);  // resets WakeEvent before the owner may give a job
       if (gotWorkOrStop()) return;
       WakeEvent.WaitFor(timings_.IdlePollMs);
       if (gotWorkOrStop()) return;

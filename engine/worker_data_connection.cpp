@@ -27,8 +27,7 @@ void TDrelm::OpenData() {
   if (PassiveMode()) {
     DataSocket->Open();
   } else {
-    ListenSocket->Timeout = Timeout;
-    ListenSocket->Accept(*DataSocket);
+    ListenSocket->Accept(*DataSocket);  // waits at most Timeout seconds
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/ftp_strings.h"
 #include "engine/reply_text.h"
+#include "transport/line_cut.h"
 
 namespace drelm::fuzz {
 
@@ -16,12 +17,10 @@ namespace drelm::fuzz {
 inline const char* CheckReplyLines(std::string_view stream) {
   engine::TReplyAssembler reply;
   bool fresh = true;
-  std::size_t start = 0;
-  while (start < stream.size()) {
-    std::size_t end = stream.find('\n', start);
-    std::string_view line = stream.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? stream.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!stream.empty()) {
+    const transport::TCutLine cut = transport::CutLine(stream);
+    const std::string_view line = cut.Line;
+    stream = cut.Rest;
     try {
       const int before = reply.Code();
       const bool complete = reply.Add(line);

@@ -41,7 +41,7 @@ std::shared_ptr<TAbortRequest>& ThreadSlot() {
 
 }  // namespace
 
-std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest() {
+const std::shared_ptr<TAbortRequest>& CurrentThreadAbortRequest() {
   auto& slot = ThreadSlot();
   if (!slot) slot = std::make_shared<TAbortRequest>();
   return slot;

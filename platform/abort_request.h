@@ -29,7 +29,7 @@ class TAbortRequest {
 
 // The calling thread's own abort request, made on first use. Hand the pointer
 // to whoever may cancel this thread; it stays valid after the thread ends.
-std::shared_ptr<TAbortRequest> CurrentThreadAbortRequest();
+const std::shared_ptr<TAbortRequest>& CurrentThreadAbortRequest();
 
 // Makes the given request the calling thread's own, so that an owner can hold
 // a thread's request before the thread runs. Call first thing in the thread.

@@ -1,6 +1,8 @@
 #include "transport/buffered_line_reader.h"
 
-#include <cstring>
+#include <string_view>
+
+#include "transport/line_cut.h"
 
 namespace drelm::transport {
 
@@ -8,42 +10,36 @@ TBufferedLineReader::TBufferedLineReader(TBlockingClientSocket& socket, std::siz
     : socket_(socket), blockSize_(blockSize == 0 ? 1 : blockSize) {}
 
 std::string TBufferedLineReader::ReadLn() {
-  std::size_t searched = start_;
   for (;;) {
-    const char* begin = buffer_.data() + searched;
-    const void* lineFeed = std::memchr(begin, '\n', buffer_.size() - searched);
-    if (lineFeed) {
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer_.data());
-      std::size_t length = end - start_;
-      if (length > 0 && buffer_[end - 1] == '\r') --length;
-      std::string line = buffer_.substr(start_, length);
-      start_ = end + 1;
-      return line;
+    const TCutLine cut = CutLine(std::string_view(buffer_).substr(start_));
+    if (cut.Complete) {
+      start_ = buffer_.size() - cut.Rest.size();
+      return std::string(cut.Line);
     }
     if (!socket_.Connected()) {
-      std::string rest = buffer_.substr(start_);
+      std::string rest(cut.Line);
       buffer_.clear();
       start_ = 0;
       return rest;
     }
-    if (buffer_.size() - start_ > TBlockingClientSocket::kMaxLineLength) {
+    if (cut.Line.size() > TBlockingClientSocket::kMaxLineLength) {
       socket_.Close();
       throw ESocketException(kLineTooLongText);
     }
     // Keep only the unreturned bytes, then read the next block behind them.
     buffer_.erase(0, start_);
     start_ = 0;
-    searched = buffer_.size();
+    const std::size_t kept = buffer_.size();
     const std::size_t ask = socket_.SpeedLimit > 0 ? TBlockingClientSocket::kLinePeekSize : blockSize_;
-    buffer_.resize(searched + ask);
+    buffer_.resize(kept + ask);
     int count = 0;
     try {
-      socket_.Read(buffer_.data() + searched, static_cast<int>(ask), count);
+      socket_.Read(buffer_.data() + kept, static_cast<int>(ask), count);
     } catch (...) {
-      buffer_.resize(searched);
+      buffer_.resize(kept);
       throw;
     }
-    buffer_.resize(searched + static_cast<std::size_t>(count > 0 ? count : 0));
+    buffer_.resize(kept + static_cast<std::size_t>(count > 0 ? count : 0));
   }
 }
 

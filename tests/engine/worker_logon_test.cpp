@@ -3,15 +3,13 @@
 // proxies, and the end of a worker.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "engine/ftp_strings.h"
 #include "tests/engine/worker_harness.h"
 #include "tests/engine/worker_scripts.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scripted_ftp_server.h"
 
 using namespace drelm::engine;
@@ -20,23 +18,6 @@ namespace platform = drelm::platform;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-
-namespace {
-
-// A loopback port that nothing listens on.
-std::uint16_t ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-}  // namespace
 
 TEST(WorkerLogOn, DirectLogOnReportsEachStepAndGoesIdle) {
   TScriptedFtpServer server;
@@ -125,7 +106,7 @@ TEST(WorkerLogOn, RejectedPasswordFailsTheAttemptThenTheNextAttemptLogsOn) {
 }
 
 TEST(WorkerLogOn, RefusedConnectionsAreTriedConRetriesTimesThenGivenUp) {
-  TWorkerHarness h("127.0.0.1", ClosedPort());
+  TWorkerHarness h("127.0.0.1", UnusedLoopbackPort());
   h.Info.ConRetries = 3;
   h.Info.RetryDelay = 3;  // 60 ms
   h.Start();
@@ -261,7 +242,7 @@ TEST(WorkerLogOn, CancelEndsAWorkerBlockedOnASilentServerAtOnce) {
 TEST(WorkerLogOn, TheRetryDelayEndsEarlyForAJobOrACancel) {
   for (bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancel" : "job");
-    TWorkerHarness h("127.0.0.1", ClosedPort());
+    TWorkerHarness h("127.0.0.1", UnusedLoopbackPort());
     h.Info.ConRetries = 2;
     h.Info.RetryDelay = 1000;  // 20 s with the harness's timings
     h.Start();

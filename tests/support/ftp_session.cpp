@@ -52,12 +52,8 @@ std::optional<std::string> TFtpSession::ReadLine(TMillis timeout) {
   const bool bounded = timeout.count() >= 0;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    const std::size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      record_.AddCommand(connection_, line);
+    if (std::optional<std::string> line = TakeLine(pending_)) {
+      record_.AddCommand(connection_, *line);
       return line;
     }
     if (pending_.size() > kMaxCommandLength) {

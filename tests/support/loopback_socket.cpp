@@ -112,6 +112,15 @@ std::uint16_t UnusedLoopbackPort() {
   return LocalPort(fd.Get());
 }
 
+std::optional<std::string> TakeLine(std::string& pending) {
+  const std::size_t end = pending.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string line = pending.substr(0, end);
+  pending.erase(0, end + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 bool IsLoopbackAddress(const std::string& dotted) {
   in_addr address{};
   if (::inet_pton(AF_INET, dotted.c_str(), &address) != 1) return false;

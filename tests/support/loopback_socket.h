@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ std::uint16_t LocalPort(int fd);
 // A port on 127.0.0.1 that was free a moment ago and on which nothing
 // listens: connecting to it is refused.
 std::uint16_t UnusedLoopbackPort();
+// Takes the first complete line (up to a line feed, without it and a carriage
+// return before it) out of received bytes; nothing while no line is complete.
+std::optional<std::string> TakeLine(std::string& pending);
 // Whether a dotted IPv4 address lies in 127.0.0.0/8.
 bool IsLoopbackAddress(const std::string& dotted);
 

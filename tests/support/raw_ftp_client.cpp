@@ -28,13 +28,7 @@ void TRawFtpClient::SendLine(std::string_view line) {
 
 std::optional<std::string> TRawFtpClient::ReadLine() {
   for (;;) {
-    const std::size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
+    if (std::optional<std::string> line = TakeLine(pending_)) return line;
     const std::string chunk = ReceiveSomeWithin(control_.Get(), 4096, timeout_, -1);
     if (chunk.empty()) return std::nullopt;
     pending_ += chunk;
