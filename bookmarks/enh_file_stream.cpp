@@ -1,0 +1,136 @@
+#include "bookmarks/enh_file_stream.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace drelm::bookmarks {
+
+namespace {
+
+constexpr std::uint8_t kKey[4] = {0x5A, 0x1E, 0x93, 0x6C};
+
+// Strings are read in pieces, so that a length field that claims more than
+// the file holds fails with "eof" before it can make us allocate it.
+constexpr std::size_t kStringPiece = 64 * 1024;
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+std::string ScrambleText(std::string_view text) {
+  std::string result(text);
+  for (std::size_t k = 1; k <= result.size(); ++k) result[k - 1] = static_cast<char>(result[k - 1] ^ kKey[k % 4]);
+  return result;
+}
+
+TEnhFileStream::TEnhFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
+  const char* how = mode == TFileMode::Create ? "w+b" : mode == TFileMode::OpenRead ? "rb" : "r+b";
+  file_ = std::fopen(fileName.c_str(), how);
+  if (file_ == nullptr) {
+    const char* verb = mode == TFileMode::Create ? "Cannot create file \"" : "Cannot open file \"";
+    throw EStreamError(verb + fileName + "\". " + Reason());
+  }
+}
+
+TEnhFileStream::~TEnhFileStream() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TEnhFileStream::Close() {
+  if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool flushed = std::fflush(file) == 0;
+  const int savedErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!flushed) errno = savedErrno;
+  if (!flushed || !closed) throw EStreamError("Cannot write file \"" + name_ + "\". " + Reason());
+}
+
+std::size_t TEnhFileStream::Read(void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  return std::fread(buffer, 1, count, file_);
+}
+
+void TEnhFileStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return;
+  if (std::fwrite(buffer, 1, count, file_) != count)
+    throw EStreamError("Cannot write file \"" + name_ + "\". " + Reason());
+}
+
+std::int64_t TEnhFileStream::Position() { return ftello(file_); }
+
+std::int64_t TEnhFileStream::Size() {
+  const off_t here = ftello(file_);
+  fseeko(file_, 0, SEEK_END);
+  const off_t size = ftello(file_);
+  fseeko(file_, here, SEEK_SET);
+  return size;
+}
+
+void TEnhFileStream::Seek(std::int64_t position) {
+  if (fseeko(file_, position, SEEK_SET) != 0) throw EStreamError("Cannot seek in \"" + name_ + "\". " + Reason());
+}
+
+void TEnhFileStream::ReadExactly(void* buffer, std::size_t count) {
+  if (Read(buffer, count) != count) throw EStreamError(kEofText);
+}
+
+void TEnhFileStream::WriteString(std::string_view text) {
+  WriteInteger(static_cast<std::int32_t>(text.size()));
+  if (!text.empty()) {
+    const std::string scrambled = ScrambleText(text);
+    Write(scrambled.data(), scrambled.size());
+  }
+}
+
+void TEnhFileStream::WriteWord(std::uint16_t value) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  Write(bytes, 2);
+}
+
+void TEnhFileStream::WriteInteger(std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                 static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+  Write(bytes, 4);
+}
+
+void TEnhFileStream::WriteByte(std::uint8_t value) { Write(&value, 1); }
+
+std::string TEnhFileStream::ReadString() {
+  std::int32_t length = 0;
+  ReadInteger(length);
+  if (length <= 0) return {};
+  std::string bytes;
+  auto left = static_cast<std::size_t>(length);
+  while (left > 0) {
+    const std::size_t piece = left < kStringPiece ? left : kStringPiece;
+    const std::size_t old = bytes.size();
+    bytes.resize(old + piece);
+    ReadExactly(bytes.data() + old, piece);
+    left -= piece;
+  }
+  return ScrambleText(bytes);
+}
+
+void TEnhFileStream::ReadWord(std::uint16_t& value) {
+  std::uint8_t bytes[2];
+  ReadExactly(bytes, 2);
+  value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void TEnhFileStream::ReadInteger(std::int32_t& value) {
+  std::uint8_t bytes[4];
+  ReadExactly(bytes, 4);
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                    (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                    (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+void TEnhFileStream::ReadByte(std::uint8_t& value) {
+  std::uint8_t byte;
+  if (Read(&byte, 1) == 1) value = byte;
+}
+
+}  // namespace drelm::bookmarks
