@@ -41,7 +41,8 @@ void WalkAce(TArchiveWalk& walk) {
 
   file.Skip(9);  // signature, version to extract, version made by
   TFileInfo& entry = walk.Entry;
-  entry.HostOS = HostOSName(file.U8(), "unknown");
+  const std::uint8_t host = file.U8();
+  entry.HostOS = HostOSName(host, "unknown");
   entry.ExtractVersion = 0;
   file.Skip(13);  // volume number, creation time, reserved
   if (flags & kArchiveAuthenticity) file.Skip(file.U8());
@@ -57,7 +58,7 @@ void WalkAce(TArchiveWalk& walk) {
       const std::uint64_t packed = file.U32();
       entry.Size = file.U32();
       file.Skip(4);  // file time
-      entry.IsDirectory = (file.U32() & 0x10) != 0;
+      entry.IsDirectory = IsDirectoryAttribute(file.U32(), host);
       file.Skip(10);  // CRC, technical information, reserved
       entry.Filename = file.Bytes(file.U16());
       if (header.Flags & kComment) file.Skip(file.U16());

@@ -68,7 +68,7 @@ void ReportFile(TArchiveWalk& walk, TBlock& block) {
   // shorter is damaged.
   if (file.Position() > block.Start + block.HeaderSize) ArchiveFault(aeCorrupted);
   entry.Size = static_cast<std::int64_t>(size & 0x7FFFFFFFFFFFFFFF);
-  entry.IsDirectory = (attributes & 0x10) != 0;
+  entry.IsDirectory = IsDirectoryAttribute(attributes, host);
   entry.Flags = 0;
   if (block.Flags & (0x0001 | 0x0002)) entry.Flags |= kFileSplit;
   if (block.Flags & 0x0004) entry.Flags |= kFileEncrypted;

@@ -46,6 +46,12 @@ std::string_view HostOSName(std::uint8_t host, std::string_view unknown) {
   return host < kNames.size() ? kNames[host] : unknown;
 }
 
+bool IsDirectoryAttribute(std::uint32_t attributes, std::uint8_t host) {
+  constexpr std::uint8_t kUnixHost = 3;
+  if (host == kUnixHost) return (attributes & 0xF000) == 0x4000;
+  return (attributes & 0x10) != 0;
+}
+
 bool TArchiveViewer::Examine() {
   info_ = TArchiveInfo{};
   info_.Filename = Filename;

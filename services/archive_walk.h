@@ -23,6 +23,11 @@ struct TArchiveWalk {
 // `unknown`.
 std::string_view HostOSName(std::uint8_t host, std::string_view unknown);
 
+// Whether an entry's attribute word marks a directory: bit 0x10 (the DOS
+// attribute) for every host but UNIX, whose entries carry a file mode, where
+// the file type says it (bit 0x10 is the group's write permission there).
+bool IsDirectoryAttribute(std::uint32_t attributes, std::uint8_t host);
+
 void WalkZip(TArchiveWalk& walk);
 void WalkRar(TArchiveWalk& walk);
 void WalkAce(TArchiveWalk& walk);
