@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/archive_viewer.h"
+#include "tests/support/temp_folder.h"
 
 namespace drelm::services::archive_test {
 
@@ -52,6 +53,13 @@ inline TResult ExamineFile(const std::filesystem::path& path) {
   result.Returned = viewer.Examine();
   result.Info = viewer.ArchiveInfo();
   return result;
+}
+
+// Writes the bytes to a file of its own and examines it.
+inline TResult ExamineBytes(std::string_view bytes) {
+  testing::TTempFolder folder("drelm-archive");
+  testing::WriteFile(folder / "archive", bytes);
+  return ExamineFile(folder / "archive");
 }
 
 // The folder of real archives: $DRELM_ARCHIVE_FIXTURES, else the place beside
