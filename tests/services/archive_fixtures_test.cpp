@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/archive_viewer_fuzz_body.h"
 #include "services/archive_viewer.h"
 #include "tests/services/archive_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -181,13 +182,12 @@ TEST(ArchiveFixtures, RarUnicodeNamesKeepTheStoredBytes) {
   EXPECT_EQ(result.Entries[5].Filename, "abcdefghijklmnopqrs\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt");
 }
 
-// A download that is cut short: every proper prefix of a real archive walks
-// without crash and never ends as OK unless the walk could not know (a RAR
-// whose blocks end exactly at the cut, a ZIP cut after its end record).
+// A download that is cut short: every proper prefix of a real archive keeps
+// the viewer's properties, reports no more than the whole, and ends as OK only
+// where the walk cannot tell (a cut exactly at the end of a header or entry).
 TEST(ArchiveFixtures, EveryCutOfARealArchiveEndsAsADamagedOne) {
   const std::filesystem::path folder = FixtureFolder();
   if (folder.empty()) GTEST_SKIP() << "archive fixtures folder not present";
-  testing::TTempFolder temp("drelm-archive-cut");
   for (const char* name : {"libarchive/test_read_format_rar.rar", "sflock/ace_nested2.ace",
                            "libarchive/test_read_format_zip.zip"}) {
     SCOPED_TRACE(name);
@@ -195,15 +195,13 @@ TEST(ArchiveFixtures, EveryCutOfARealArchiveEndsAsADamagedOne) {
     const auto full = ExamineFile(folder / name);
     std::size_t okCuts = 0;
     for (std::size_t cut = 1; cut < whole.size(); ++cut) {
-      testing::WriteFile(temp / "cut", std::string_view(whole).substr(0, cut));
-      const auto result = ExamineFile(temp / "cut");
+      fuzz::TExamination result;
+      const char* broken = fuzz::CheckArchiveViewer(std::string_view(whole).substr(0, cut), &result);
+      ASSERT_TRUE(broken == nullptr) << broken << " at " << cut;
       EXPECT_LE(result.Entries.size(), full.Entries.size()) << cut;
       if (result.Info.Error == aeOK) ++okCuts;
-      if (!result.Returned) {
-        EXPECT_TRUE(result.Info.Error == aeCorrupted || result.Info.Error == aeTruncated) << cut;
-      }
     }
-    // Only cuts that fall exactly on a block boundary can look whole.
+    // At most after the archive header and after each entry.
     EXPECT_LE(okCuts, full.Entries.size() + 1);
   }
 }
