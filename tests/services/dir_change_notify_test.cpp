@@ -5,12 +5,12 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/abort_request.h"
 #include "services/dir_change_notify.h"
 #include "tests/support/temp_folder.h"
 
@@ -269,6 +269,9 @@ TEST(DirChangeNotify, LeavesNoThreadOrDescriptorBehind) {
   testing::TTempFolder folder("drelm-watch");
   testing::MakeFolder(folder / "one");
   testing::MakeFolder(folder / "two");
+  // Handling the inbox makes this thread's own abort request (a descriptor
+  // for the thread's lifetime); make it before counting.
+  platform::CurrentThreadAbortRequest();
   const std::size_t fds = CountEntries("/proc/self/fd");
   const std::size_t threads = CountEntries("/proc/self/task");
   {
