@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/abort_request.h"
 #include "services/dir_change_notify.h"
@@ -272,6 +273,8 @@ TEST(DirChangeNotify, LeavesNoThreadOrDescriptorBehind) {
   // Handling the inbox makes this thread's own abort request (a descriptor
   // for the thread's lifetime); make it before counting.
   platform::CurrentThreadAbortRequest();
+  // A sanitizer may start a helper thread with the first thread made.
+  std::thread([] {}).join();
   const std::size_t fds = CountEntries("/proc/self/fd");
   const std::size_t threads = CountEntries("/proc/self/task");
   {
