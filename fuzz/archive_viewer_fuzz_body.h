@@ -23,7 +23,8 @@ struct TExamination {
   std::vector<services::TFileInfo> Entries;
 };
 
-inline bool SameEntries(const std::vector<services::TFileInfo>& a, const std::vector<services::TFileInfo>& b) {
+inline bool SameEntries(const std::vector<services::TFileInfo>& a,
+                        const std::vector<services::TFileInfo>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].IsDirectory != b[i].IsDirectory || a[i].Filename != b[i].Filename || a[i].Size != b[i].Size ||
@@ -82,7 +83,8 @@ inline const char* CheckArchiveViewer(std::string_view bytes, TExamination* outc
       !archive_detail::SameEntries(runs[1].Entries, run.Entries))
     return "a second examination gave another result";
   if (run.Info.Filename != viewer.Filename) return "ArchiveInfo.Filename is not the examined name";
-  if (run.Info.Size != static_cast<std::int64_t>(bytes.size())) return "ArchiveInfo.Size is not the file's length";
+  if (run.Info.Size != static_cast<std::int64_t>(bytes.size()))
+    return "ArchiveInfo.Size is not the file's length";
   if (run.Info.Kind != archive_detail::KindBySignature(bytes)) return "kind does not match the signature";
   if (run.Info.Kind == TArchiveKind::None) {
     if (!run.Returned || run.Info.Error != aeNotAnArchive || run.Info.Flags != 0 || !run.Entries.empty())

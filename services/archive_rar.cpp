@@ -19,9 +19,9 @@ constexpr std::uint8_t kLastOldType = 0x79;     // old authenticity block
 constexpr std::uint8_t kServiceHeader = 0x7A;   // comments, recovery record, ... of RAR 3 and later
 constexpr std::uint8_t kEndOfArchive = 0x7B;
 
-constexpr std::uint16_t kLongBlock = 0x8000;       // an added size follows the header
+constexpr std::uint16_t kLongBlock = 0x8000;         // an added size follows the header
 constexpr std::uint16_t kHeadersEncrypted = 0x0080;  // archive header: every later header is encrypted
-constexpr std::uint16_t kLargeFile = 0x0100;       // file header: high 32 bits of both sizes follow
+constexpr std::uint16_t kLargeFile = 0x0100;         // file header: high 32 bits of both sizes follow
 
 constexpr std::size_t kBlockHeaderSize = 7;
 

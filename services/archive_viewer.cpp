@@ -37,7 +37,8 @@ class TOpenFile {
 }  // namespace
 
 std::string_view ArchiveErrorText(std::uint8_t error) {
-  static constexpr std::array<std::string_view, 4> kTexts = {"OK", "not an archive", "corrupted", "truncated"};
+  static constexpr std::array<std::string_view, 4> kTexts = {"OK", "not an archive", "corrupted",
+                                                             "truncated"};
   return error < kTexts.size() ? kTexts[error] : std::string_view();
 }
 
@@ -84,7 +85,9 @@ bool TArchiveViewer::Examine() {
     return true;  // not an archive
   }
 
-  TArchiveWalk walk{reader, info_, [this](const TFileInfo& entry) {
+  TArchiveWalk walk{reader,
+                    info_,
+                    [this](const TFileInfo& entry) {
                       if (OnFileInfo) OnFileInfo(*this, entry);
                     },
                     {}};

@@ -19,7 +19,7 @@ enum class TArchiveKind : std::uint8_t { Zip = 0, Rar = 1, Ace = 2, None = 3 };
 enum TArchiveError : std::uint8_t { aeOK = 0, aeNotAnArchive = 1, aeCorrupted = 2, aeTruncated = 3 };
 
 // Bits of TFileInfo::Flags.
-inline constexpr std::uint8_t kFileSplit = 1;      // continues from or into another volume
+inline constexpr std::uint8_t kFileSplit = 1;  // continues from or into another volume
 inline constexpr std::uint8_t kFileEncrypted = 2;
 
 // Bits of TArchiveInfo::Flags.
@@ -31,18 +31,18 @@ inline constexpr std::uint8_t kArchiveAuthenticity = 16;
 
 // One stored file, as handed to OnFileInfo.
 struct TFileInfo {
-  bool IsDirectory = false;  // attribute bit 0x10 (RAR, ACE); always false for ZIP
-  std::string Filename;      // the bytes of the header's name field, unconverted
-  std::int64_t Size = 0;     // unpacked size in bytes
-  std::uint8_t Flags = 0;    // kFileSplit, kFileEncrypted
-  std::string HostOS;        // "DOS", "OS/2", "WIN", "UNIX", else "Unknown" (RAR) or "unknown"
+  bool IsDirectory = false;         // attribute bit 0x10 (RAR, ACE); always false for ZIP
+  std::string Filename;             // the bytes of the header's name field, unconverted
+  std::int64_t Size = 0;            // unpacked size in bytes
+  std::uint8_t Flags = 0;           // kFileSplit, kFileEncrypted
+  std::string HostOS;               // "DOS", "OS/2", "WIN", "UNIX", else "Unknown" (RAR) or "unknown"
   std::uint8_t ExtractVersion = 0;  // version needed to extract as stored; 0 for ACE
 };
 
 // The summary of the last examination.
 struct TArchiveInfo {
   TArchiveKind Kind = TArchiveKind::None;
-  std::string Filename;   // the viewer's Filename when the examination started
+  std::string Filename;  // the viewer's Filename when the examination started
   std::uint8_t Error = aeNotAnArchive;
   std::uint8_t Flags = 0;  // kArchive... bits
   std::int64_t Size = 0;   // length of the file in bytes

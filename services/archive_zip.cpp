@@ -19,7 +19,8 @@ constexpr std::uint16_t kEncrypted = 0x0001;
 constexpr std::uint16_t kDataDescriptor = 0x0008;
 
 // One local header and what follows it up to the next header; reports it.
-void WalkLocalEntry(TArchiveWalk& walk, std::uint64_t headerStart, const std::optional<TZipCentralDirectory>& central) {
+void WalkLocalEntry(TArchiveWalk& walk, std::uint64_t headerStart,
+                    const std::optional<TZipCentralDirectory>& central) {
   TArchiveFileReader& file = walk.File;
   const std::uint16_t versionNeeded = file.U16();
   const std::uint16_t flags = file.U16();
@@ -47,7 +48,8 @@ void WalkLocalEntry(TArchiveWalk& walk, std::uint64_t headerStart, const std::op
   // the data) come from the central directory, which also says where the
   // next header starts, whatever lies between.
   const TZipCentralEntry* listed = central ? central->Find(headerStart) : nullptr;
-  if (listed && ((flags & kDataDescriptor) || uncompressed == kFull32)) uncompressed = listed->UncompressedSize;
+  if (listed && ((flags & kDataDescriptor) || uncompressed == kFull32))
+    uncompressed = listed->UncompressedSize;
   entry.Size = static_cast<std::int64_t>(uncompressed & 0x7FFFFFFFFFFFFFFF);
 
   if (listed) {

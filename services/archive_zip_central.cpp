@@ -49,13 +49,17 @@ std::optional<TEndRecord> FindEndRecord(TArchiveFileReader& file) {
     unsigned char locator[20];
     if (file.ReadSomeAt(end.Position - 20, locator, 20) != 20 || Le32(locator) != kZip64Locator)
       return std::nullopt;
-    const std::uint64_t recordAt = static_cast<std::uint64_t>(Le32(locator + 8)) | static_cast<std::uint64_t>(Le32(locator + 12)) << 32;
+    const std::uint64_t recordAt =
+        static_cast<std::uint64_t>(Le32(locator + 8)) | static_cast<std::uint64_t>(Le32(locator + 12)) << 32;
     unsigned char record[56];
-    if (recordAt > end.Position || file.ReadSomeAt(recordAt, record, 56) != 56 || Le32(record) != kZip64EndRecord)
+    if (recordAt > end.Position || file.ReadSomeAt(recordAt, record, 56) != 56 ||
+        Le32(record) != kZip64EndRecord)
       return std::nullopt;
     end.Position = recordAt;
-    end.DirectorySize = static_cast<std::uint64_t>(Le32(record + 40)) | static_cast<std::uint64_t>(Le32(record + 44)) << 32;
-    end.DirectoryStart = static_cast<std::uint64_t>(Le32(record + 48)) | static_cast<std::uint64_t>(Le32(record + 52)) << 32;
+    end.DirectorySize =
+        static_cast<std::uint64_t>(Le32(record + 40)) | static_cast<std::uint64_t>(Le32(record + 44)) << 32;
+    end.DirectoryStart =
+        static_cast<std::uint64_t>(Le32(record + 48)) | static_cast<std::uint64_t>(Le32(record + 52)) << 32;
     return end;
   }
   return std::nullopt;
@@ -78,7 +82,8 @@ void ReadZip64Extra(std::string_view extra, std::uint64_t& uncompressed, std::ui
       for (std::uint64_t* value : {&uncompressed, &compressed, &offset}) {
         if (*value != kFull32) continue;
         if (field + 8 > end) return;
-        *value = static_cast<std::uint64_t>(Le32(p + field)) | static_cast<std::uint64_t>(Le32(p + field + 4)) << 32;
+        *value = static_cast<std::uint64_t>(Le32(p + field)) | static_cast<std::uint64_t>(Le32(p + field + 4))
+                                                                   << 32;
         field += 8;
       }
       return;
@@ -120,8 +125,9 @@ std::optional<TZipCentralDirectory> TZipCentralDirectory::Read(TArchiveFileReade
     return std::nullopt;
   }
   file.Seek(resume);
-  std::sort(directory.entries_.begin(), directory.entries_.end(),
-            [](const TZipCentralEntry& a, const TZipCentralEntry& b) { return a.LocalOffset < b.LocalOffset; });
+  std::sort(
+      directory.entries_.begin(), directory.entries_.end(),
+      [](const TZipCentralEntry& a, const TZipCentralEntry& b) { return a.LocalOffset < b.LocalOffset; });
   directory.entries_.erase(std::unique(directory.entries_.begin(), directory.entries_.end(),
                                        [](const TZipCentralEntry& a, const TZipCentralEntry& b) {
                                          return a.LocalOffset == b.LocalOffset;
@@ -131,14 +137,16 @@ std::optional<TZipCentralDirectory> TZipCentralDirectory::Read(TArchiveFileReade
 }
 
 const TZipCentralEntry* TZipCentralDirectory::Find(std::uint64_t offset) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), offset,
-                                   [](const TZipCentralEntry& e, std::uint64_t o) { return e.LocalOffset < o; });
+  const auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), offset,
+                       [](const TZipCentralEntry& e, std::uint64_t o) { return e.LocalOffset < o; });
   return it != entries_.end() && it->LocalOffset == offset ? &*it : nullptr;
 }
 
 std::uint64_t TZipCentralDirectory::NextHeaderAfter(std::uint64_t offset) const {
-  const auto it = std::upper_bound(entries_.begin(), entries_.end(), offset,
-                                   [](std::uint64_t o, const TZipCentralEntry& e) { return o < e.LocalOffset; });
+  const auto it =
+      std::upper_bound(entries_.begin(), entries_.end(), offset,
+                       [](std::uint64_t o, const TZipCentralEntry& e) { return o < e.LocalOffset; });
   return it != entries_.end() ? it->LocalOffset : directoryStart_;
 }
 

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-
 namespace drelm::services {
 
 namespace {

@@ -76,7 +76,8 @@ void TDirChangeWatcher::Start() {
   // missed. A directory that cannot be watched (missing, no folder, no
   // access) ends the watch at once, quietly.
   notifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (notifyFd_ < 0 || inotify_add_watch(notifyFd_, directory_.c_str(), kChangeMask | kBrokenMask | IN_ONLYDIR) < 0) {
+  if (notifyFd_ < 0 ||
+      inotify_add_watch(notifyFd_, directory_.c_str(), kChangeMask | kBrokenMask | IN_ONLYDIR) < 0) {
     End();
     return;
   }
@@ -113,8 +114,8 @@ void TDirChangeWatcher::Watch(int notifyFd) {
     // A change, or the directory's own removal (which changes its parent's
     // listing and is reported as well): gather what follows within the burst.
     const auto deadline = Clock::now() + std::chrono::milliseconds(timings_.BurstMs);
-    for (auto left = deadline - Clock::now(); left > Clock::duration::zero() && wait != TWait::Stop &&
-                                              wait != TWait::Broken;
+    for (auto left = deadline - Clock::now();
+         left > Clock::duration::zero() && wait != TWait::Stop && wait != TWait::Broken;
          left = deadline - Clock::now()) {
       const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       wait = WaitForChange(notifyFd, std::min<std::int64_t>(leftMs, timings_.WaitSliceMs));

@@ -93,14 +93,14 @@ TEST(ArchiveAce, ArchiveFlagsAndHosts) {
       {0x8000, 3, kArchiveSolid, "UNIX"},
       {0x1000, 4, kArchiveAuthenticity, "unknown"},
       {0x0001 | 0x0100 | 0x2000, 200, 0, "unknown"},
-      {0xD802, 2, kArchiveMultiVolume | kArchiveComment | kArchiveLocked | kArchiveSolid | kArchiveAuthenticity,
-       "WIN"},
+      {0xD802, 2,
+       kArchiveMultiVolume | kArchiveComment | kArchiveLocked | kArchiveSolid | kArchiveAuthenticity, "WIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Stored);
     // The authenticity text and the comment are skipped by their lengths.
-    const auto result =
-        ExamineBytes(TAceBuilder(c.Stored, c.Host, "*UNREGISTERED VERSION*", "archive comment").File({}).Str());
+    const auto result = ExamineBytes(
+        TAceBuilder(c.Stored, c.Host, "*UNREGISTERED VERSION*", "archive comment").File({}).Str());
     EXPECT_TRUE(result.Returned);
     EXPECT_EQ(result.Info.Flags, c.Reported);
     ASSERT_EQ(result.Entries.size(), 1u);
@@ -179,15 +179,17 @@ TEST(ArchiveAce, DamagedArchives) {
   } cases[] = {
       {"packed data one byte past the end", TAceBuilder().File(first).File(beyond).Str(), aeTruncated, 1},
       {"packed size far past the end", TAceBuilder().File(farBeyond).Str(), aeTruncated, 0},
-      {"unknown header type", TAceBuilder().File(first).Raw(std::string("\0\0\0\0\x03\0\0", 7)).Str(), aeCorrupted,
+      {"unknown header type", TAceBuilder().File(first).Raw(std::string("\0\0\0\0\x03\0\0", 7)).Str(),
+       aeCorrupted, 1},
+      {"header cut short", TAceBuilder().File(first).Raw(std::string("\0\0\0\0\x01\0", 6)).Str(), aeTruncated,
        1},
-      {"header cut short", TAceBuilder().File(first).Raw(std::string("\0\0\0\0\x01\0", 6)).Str(), aeTruncated, 1},
-      {"file header cut in its fields", TAceBuilder().File(first).Str() + TAceBuilder().File({}).Str().substr(31, 20),
-       aeTruncated, 1},
+      {"file header cut in its fields",
+       TAceBuilder().File(first).Str() + TAceBuilder().File({}).Str().substr(31, 20), aeTruncated, 1},
       {"name length beyond the end", hugeNameBytes, aeTruncated, 0},
       {"archive header cut short", TAceBuilder().Str().substr(0, 20), aeTruncated, 0},
       {"authenticity text longer than the file", longAuthenticity, aeTruncated, 0},
-      {"recovery record skips past the end", TAceBuilder().File(first).Recovery(1000, 10).Str(), aeTruncated, 1},
+      {"recovery record skips past the end", TAceBuilder().File(first).Recovery(1000, 10).Str(), aeTruncated,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

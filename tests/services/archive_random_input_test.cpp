@@ -22,13 +22,16 @@ std::size_t Pick(std::mt19937& rng, std::size_t count) {
   return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng);
 }
 
-char RandomByte(std::mt19937& rng) { return static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng)); }
+char RandomByte(std::mt19937& rng) {
+  return static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+}
 
 // Small archives of each format, for when the fixtures folder is absent.
 std::vector<std::string> BuiltSeeds() {
   TBytes rar;
   rar.Text(std::string("Rar!\x1A\x07\x00", 7)).U16(0).U8(0x73).U16(0).U16(13).Fill(6, '\0');
-  rar.U16(0).U8(0x74).U16(0x8000).U16(36).U32(3).U32(3).U8(3).U32(0).U32(0).U8(29).U8(0x30).U16(4).U32(0x81A4);
+  rar.U16(0).U8(0x74).U16(0x8000).U16(36).U32(3).U32(3).U8(3).U32(0).U32(0).U8(29).U8(0x30).U16(4).U32(
+      0x81A4);
   rar.Text("a.tx").Text("abc").U16(0).U8(0x7B).U16(0x4000).U16(7);
   TBytes zip;
   zip.U32(0x04034B50).U16(20).U16(8).U16(0).U32(0).U32(0).U32(0).U32(0).U16(1).U16(0).Text("a").Text("xyz");

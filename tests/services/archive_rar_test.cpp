@@ -89,8 +89,12 @@ TEST(ArchiveRar, ArchiveFlags) {
     std::uint16_t Stored;
     std::uint8_t Reported;
   } cases[] = {
-      {0x0001, kArchiveMultiVolume}, {0x0002, kArchiveComment},      {0x0004, kArchiveLocked},
-      {0x0008, kArchiveSolid},       {0x0020, kArchiveAuthenticity}, {0x0010 | 0x0040 | 0x0100, 0},
+      {0x0001, kArchiveMultiVolume},
+      {0x0002, kArchiveComment},
+      {0x0004, kArchiveLocked},
+      {0x0008, kArchiveSolid},
+      {0x0020, kArchiveAuthenticity},
+      {0x0010 | 0x0040 | 0x0100, 0},
       {0x002F, kArchiveMultiVolume | kArchiveComment | kArchiveLocked | kArchiveSolid | kArchiveAuthenticity},
   };
   for (const auto& c : cases) {
@@ -111,7 +115,7 @@ TEST(ArchiveRar, FileFlagsHostsAndFolders) {
     const char* WantHost;
     bool WantFolder;
   } cases[] = {
-      {0x8001, 0, 0x20, kFileSplit, "DOS", false},  // continued from the previous volume
+      {0x8001, 0, 0x20, kFileSplit, "DOS", false},   // continued from the previous volume
       {0x8002, 1, 0x20, kFileSplit, "OS/2", false},  // continued in the next one
       {0x8004, 2, 0x20, kFileEncrypted, "WIN", false},
       {0x8007, 3, 0100644, kFileSplit | kFileEncrypted, "UNIX", false},
@@ -141,7 +145,8 @@ TEST(ArchiveRar, KnownBlocksAreSkippedWhole) {
   const std::string body(5, 'b');
   TRarBuilder rar;
   rar.File({});
-  for (std::uint8_t type : {0x72, 0x73, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A}) rar.Block(type, 0, body, "data!");
+  for (std::uint8_t type : {0x72, 0x73, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A})
+    rar.Block(type, 0, body, "data!");
   TRarFile second;
   second.Name = "second";
   rar.File(second).End();
@@ -229,8 +234,8 @@ TEST(ArchiveRar, DamagedArchives) {
   const TDamage cases[] = {
       {"marker only", kMarker, aeTruncated, 0},
       {"archive header cut short", kMarker + std::string("\x00\x00\x73\x00", 4), aeTruncated, 0},
-      {"first block is no archive header", TRarBuilder().Str().substr(0, 7) + TRarBuilder().File({}).Str().substr(20),
-       aeCorrupted, 0},
+      {"first block is no archive header",
+       TRarBuilder().Str().substr(0, 7) + TRarBuilder().File({}).Str().substr(20), aeCorrupted, 0},
       {"unknown block type 0x7C", TRarBuilder().File(first).Block(0x7C).File({}).Str(), aeCorrupted, 1},
       {"unknown block type 0x71", TRarBuilder().File(first).Block(0x71).Str(), aeCorrupted, 1},
       {"unknown block type 0x80", TRarBuilder().File(first).Block(0x80).Str(), aeCorrupted, 1},
@@ -239,7 +244,8 @@ TEST(ArchiveRar, DamagedArchives) {
       {"header shorter than its fields", TRarBuilder().File(first).File(shortHeader).Str(), aeCorrupted, 1},
       {"file data runs past the end", cutData, aeTruncated, 2},
       {"name size beyond the end", hugeNameBytes, aeTruncated, 0},
-      {"added size near 4 GiB", good + std::string("\x00\x00\x75\x00\x80\x0B\x00\xF0\xFF\xFF\xFF", 11), aeTruncated, 1},
+      {"added size near 4 GiB", good + std::string("\x00\x00\x75\x00\x80\x0B\x00\xF0\xFF\xFF\xFF", 11),
+       aeTruncated, 1},
       {"bytes after the last block", good + std::string(3, '\0'), aeTruncated, 1},
       {"file header cut in its fields", good + TRarBuilder().File({}).Str().substr(20, 20), aeTruncated, 1},
   };

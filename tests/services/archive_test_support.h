@@ -22,7 +22,9 @@ class TBytes {
   }
   TBytes& U16(unsigned value) { return U8(value).U8(value >> 8); }
   TBytes& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
-  TBytes& U64(std::uint64_t value) { return U32(static_cast<std::uint32_t>(value)).U32(static_cast<std::uint32_t>(value >> 32)); }
+  TBytes& U64(std::uint64_t value) {
+    return U32(static_cast<std::uint32_t>(value)).U32(static_cast<std::uint32_t>(value >> 32));
+  }
   TBytes& Text(std::string_view text) {
     bytes_.append(text);
     return *this;

@@ -1,6 +1,8 @@
 // The archive viewer's examination around the walks: files that are no
 // archives, files that cannot be read, the summary's reset, failing handlers
 // and the error texts.
+#include "services/archive_viewer.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "services/archive_viewer.h"
 #include "tests/services/archive_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,7 +24,18 @@ using archive_test::TBytes;
 // A stored ZIP entry with its central directory and end record.
 std::string SmallZip() {
   TBytes zip;
-  zip.U32(0x04034B50).U16(10).U16(0).U16(0).U32(0).U32(0).U32(5).U32(5).U16(5).U16(0).Text("a.txt").Text("hello");
+  zip.U32(0x04034B50)
+      .U16(10)
+      .U16(0)
+      .U16(0)
+      .U32(0)
+      .U32(0)
+      .U32(5)
+      .U32(5)
+      .U16(5)
+      .U16(0)
+      .Text("a.txt")
+      .Text("hello");
   const std::size_t central = zip.Size();
   zip.U32(0x02014B50).U16(10).U16(10).U16(0).U16(0).U32(0).U32(0).U32(5).U32(5).U16(5).U16(0).U16(0);
   zip.U16(0).U16(0).U32(0).U32(0).Text("a.txt");

@@ -42,7 +42,12 @@ std::string BuildZip(const std::vector<TZipMember>& members, const TZipLayout& l
     offsets.push_back(static_cast<std::uint32_t>(zip.Size()));
     const auto size = static_cast<std::uint32_t>(m.Data.size());
     const std::uint32_t stated = m.Descriptor ? 0 : m.Zip64 ? 0xFFFFFFFF : size;
-    zip.U32(0x04034B50).U16(m.Version).U16(m.Flags | (m.Descriptor ? 8 : 0)).U16(0).U32(0x5A2B3C4D).U32(0x1234);
+    zip.U32(0x04034B50)
+        .U16(m.Version)
+        .U16(m.Flags | (m.Descriptor ? 8 : 0))
+        .U16(0)
+        .U32(0x5A2B3C4D)
+        .U32(0x1234);
     zip.U32(stated).U32(stated).U16(static_cast<unsigned>(m.Name.size())).U16(m.Zip64 ? 20 : 0).Text(m.Name);
     if (m.Zip64) zip.U16(1).U16(16).U64(size).U64(size);
     zip.Text(m.Data);
@@ -54,7 +59,12 @@ std::string BuildZip(const std::vector<TZipMember>& members, const TZipLayout& l
     for (std::size_t i = 0; i < members.size(); ++i) {
       const TZipMember& m = members[i];
       const auto size = static_cast<std::uint32_t>(m.Data.size());
-      zip.U32(0x02014B50).U16(0x031E).U16(m.Version).U16(m.Flags | (m.Descriptor ? 8 : 0)).U16(0).U32(0x5A2B3C4D);
+      zip.U32(0x02014B50)
+          .U16(0x031E)
+          .U16(m.Version)
+          .U16(m.Flags | (m.Descriptor ? 8 : 0))
+          .U16(0)
+          .U32(0x5A2B3C4D);
       zip.U32(0x1234).U32(size).U32(size).U16(static_cast<unsigned>(m.Name.size())).U16(0).U16(0);
       zip.U16(0).U16(0).U32(0).U32(offsets[i]).Text(m.Name);
     }
@@ -126,7 +136,8 @@ TEST(ArchiveZip, ArchivesOfTheZipTool) {
       EXPECT_FALSE(e.IsDirectory);
     }
     std::sort(entries.begin(), entries.end());
-    const std::vector<std::pair<std::string, std::int64_t>> want = {{"a.txt", 5}, {"sub/", 0}, {"sub/b.bin", 1000}};
+    const std::vector<std::pair<std::string, std::int64_t>> want = {
+        {"a.txt", 5}, {"sub/", 0}, {"sub/b.bin", 1000}};
     EXPECT_EQ(entries, want);
   }
 }
@@ -236,8 +247,8 @@ TEST(ArchiveZip, DamagedArchives) {
       {"local header cut short", BuildZip(two).substr(0, 20), aeTruncated, 0},
       {"name length beyond the end", hugeName, aeTruncated, 0},
       {"compressed size beyond the end", hugeData, aeTruncated, 1},
-      {"unknown signature after an entry", BuildZip({{"one", "111"}}, bare) + "PK\x07\x09" + std::string(30, '\0'),
-       aeCorrupted, 1},
+      {"unknown signature after an entry",
+       BuildZip({{"one", "111"}}, bare) + "PK\x07\x09" + std::string(30, '\0'), aeCorrupted, 1},
       {"central directory points into data", pointsIntoData, aeCorrupted, 1},
   };
   for (const auto& c : cases) {

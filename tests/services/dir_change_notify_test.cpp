@@ -1,6 +1,8 @@
 // The local directory watcher with a real directory: one change event for a
 // burst, none once stopped, changing folders, folders that cannot be watched
 // or go away, handlers that change the folder, and nothing left behind.
+#include "services/dir_change_notify.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -12,7 +14,6 @@
 #include <thread>
 
 #include "platform/abort_request.h"
-#include "services/dir_change_notify.h"
 #include "tests/support/temp_folder.h"
 
 namespace drelm::services {
@@ -75,7 +76,8 @@ class DirChangeNotifyTest : public ::testing::Test {
   // three burst intervals longer; returns the count.
   int EventsAfterSettling() {
     const int before = events_;
-    HandleUntil(Notify(), [&] { return events_ > before; }, 1000);
+    HandleUntil(
+        Notify(), [&] { return events_ > before; }, 1000);
     HandleFor(Notify(), 3 * timings_.BurstMs);
     return events_;
   }
@@ -291,7 +293,8 @@ TEST(DirChangeNotify, LeavesNoThreadOrDescriptorBehind) {
       EXPECT_EQ(CountEntries("/proc/self/task"), threads + 1);
       testing::WriteFile(path / ("f" + std::to_string(round)), "x");
       const int before = events;
-      HandleUntil(notify, [&] { return events > before; }, 1000);
+      HandleUntil(
+          notify, [&] { return events > before; }, 1000);
       notify.SetDirectory((folder / "missing").string());
     }
     EXPECT_EQ(events, 10);
