@@ -29,19 +29,33 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+bool WrittenAsItself(char c, bool isName) {
+  const auto byte = static_cast<unsigned char>(c);
+  return c != '\\' && byte >= 0x20 && byte != 0x7f && !(isName && (c == '=' || c == '[' || c == ';'));
+}
+
+// A backslash that could not be read as the start of an escape is written as
+// it is, so that key paths stay readable ("Software\DrelmFTP").
+bool NeedsEscapedBackslash(std::string_view bytes, std::size_t at, bool isName) {
+  if (at + 1 >= bytes.size()) return true;  // a backslash at the end
+  const char next = bytes[at + 1];
+  return !WrittenAsItself(next, isName) || next == 'n' || next == 'r' || next == 't' || next == '0' || next == 'x';
+}
+
 std::string Escape(std::string_view bytes, bool isName) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
+      case '\\': out += NeedsEscapedBackslash(bytes, i, isName) ? "\\\\" : "\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       case '\0': out += "\\0"; break;
       default:
-        if (byte < 0x20 || byte == 0x7f || (isName && (c == '=' || c == '[' || c == ';'))) {
+        if (!WrittenAsItself(c, isName)) {
           out += "\\x";
           AppendHexByte(out, byte);
         } else {
@@ -52,31 +66,33 @@ std::string Escape(std::string_view bytes, bool isName) {
   return out;
 }
 
-std::optional<std::string> Unescape(std::string_view text) {
+// Escapes as Escape writes them; a backslash that starts none stays as it is.
+std::string Unescape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
+    if (text[i] != '\\' || i + 1 == text.size()) {
       out += text[i];
       continue;
     }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
+    switch (text[i + 1]) {
+      case '\\': out += '\\'; ++i; break;
+      case 'n': out += '\n'; ++i; break;
+      case 'r': out += '\r'; ++i; break;
+      case 't': out += '\t'; ++i; break;
+      case '0': out += '\0'; ++i; break;
       case 'x': {
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = HexDigitValue(text[i + 1]);
-        const int low = HexDigitValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
+        const int high = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
+        const int low = i + 3 < text.size() ? HexDigitValue(text[i + 3]) : -1;
+        if (high < 0 || low < 0) {
+          out += text[i];
+        } else {
+          out += static_cast<char>(high * 16 + low);
+          i += 3;
+        }
         break;
       }
-      default: return std::nullopt;
+      default: out += text[i];
     }
   }
   return out;
@@ -112,9 +128,7 @@ std::optional<std::uint32_t> ParseDecimalType(std::string_view text) {
 std::optional<TRegValue> ParseData(std::string_view text) {
   constexpr std::string_view kSz = "sz:", kDword = "dword:", kHex = "hex:", kHexTyped = "hex(";
   if (text.starts_with(kSz)) {
-    std::optional<std::string> value = Unescape(text.substr(kSz.size()));
-    if (!value) return std::nullopt;
-    return StringValue(*value);
+    return StringValue(Unescape(text.substr(kSz.size())));
   }
   if (text.starts_with(kDword)) {
     const std::string_view digits = text.substr(kDword.size());
@@ -257,15 +271,14 @@ TRegistryStore ParseStore(std::string_view text) {
     if (line.front() == '[') {
       if (line.size() < 2 || line.back() != ']') continue;
       key = Unescape(line.substr(1, line.size() - 2));
-      if (key) store.CreateKey(*key);
+      store.CreateKey(*key);
       continue;
     }
     if (!key) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::optional<std::string> name = Unescape(line.substr(0, equals));
     std::optional<TRegValue> value = ParseData(line.substr(equals + 1));
-    if (name && value) store.SetValue(*key, *name, std::move(*value));
+    if (value) store.SetValue(*key, Unescape(line.substr(0, equals)), std::move(*value));
   }
   return store;
 }

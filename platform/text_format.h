@@ -43,6 +43,8 @@ class TFormatArg {
   TFormatArg(long value) : value_(static_cast<std::int64_t>(value)) {}
   TFormatArg(long long value) : value_(static_cast<std::int64_t>(value)) {}
   TFormatArg(unsigned value) : value_(static_cast<std::int64_t>(value)) {}
+  TFormatArg(unsigned long value) : value_(Clamped(value)) {}
+  TFormatArg(unsigned long long value) : value_(Clamped(value)) {}
   TFormatArg(double value) : value_(value) {}
 
   const std::string* Text() const { return std::get_if<std::string>(&value_); }
@@ -50,6 +52,9 @@ class TFormatArg {
   const double* Floating() const { return std::get_if<double>(&value_); }
 
  private:
+  static std::int64_t Clamped(unsigned long long value) {
+    return value > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(value);
+  }
   std::variant<std::string, std::int64_t, double> value_;
 };
 
