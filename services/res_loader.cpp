@@ -137,7 +137,7 @@ std::string TResLoader::Message(std::size_t index) const {
 
 void LoadTextLists(TResLoader& loader) {
   loader.LoadArray(engine::DisplayTexts(), static_cast<int>(engine::kDisplayTextCount) - 1, "DrelmDisplay");
-  loader.LoadArray(engine::FTPStrings(), 14, "FTPStrings");
+  loader.LoadArray(engine::FTPStrings(), static_cast<int>(engine::fsConnectionClosed), "FTPStrings");
   std::vector<std::string> sockets = transport::SocketTexts();
   loader.LoadArray(sockets, static_cast<int>(transport::kSocketTextCount) - 1, "Sockets");
   transport::SetSocketTexts(std::move(sockets));
