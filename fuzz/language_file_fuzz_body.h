@@ -26,6 +26,7 @@ inline const char* CheckLanguageFile(std::string_view bytes) {
     const auto lines = services::ReadLanguageSection(bytes, name);
     if (!lines) continue;
     if (lines->size() > bytes.size()) return "more lines than bytes";
+    std::size_t looked = 0;
     for (const std::string& line : *lines) {
       if (line.empty()) return "an empty line was kept";
       if (line.front() == ';') return "a comment line was kept";
@@ -34,9 +35,12 @@ inline const char* CheckLanguageFile(std::string_view bytes) {
         if (lineFeed == 0 || line[lineFeed - 1] != '\r') return "a line feed not from #13#10";
         if (line.find('\n', lineFeed + 1) != std::string::npos) return "two line breaks in one line";
       }
-      const std::string value = services::SectionValue(*lines, line.substr(0, line.find('=')));
-      for (int n = 1; n <= 4; ++n)
-        if (services::ValueField(value, '@', n).find('@') != std::string::npos) return "a field holds its separator";
+      if (++looked <= 64) {  // keyed lookups are linear: a few keep the check linear too
+        const std::string value = services::SectionValue(*lines, line.substr(0, line.find('=')));
+        for (int n = 1; n <= 4; ++n)
+          if (services::ValueField(value, '@', n).find('@') != std::string::npos)
+            return "a field holds its separator";
+      }
       (void)platform::FormatText(line, {"text", 7, 1234.5});
     }
   }

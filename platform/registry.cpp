@@ -16,7 +16,9 @@ bool TRegKey::SetValue(std::string_view name, TRegValue value) {
   return true;
 }
 
-std::optional<TRegValue> TRegKey::QueryValue(std::string_view name) const { return snapshot_.Value(key_, name); }
+std::optional<TRegValue> TRegKey::QueryValue(std::string_view name) const {
+  return snapshot_.Value(key_, name);
+}
 
 bool TRegKey::Close() {
   if (!open_) return true;

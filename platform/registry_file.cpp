@@ -80,7 +80,8 @@ bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store) {
 }
 
 bool SaveStoreFile(const std::filesystem::path& file, const TRegistryStore& store) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::error_code error;
   if (!std::filesystem::exists(folder, error)) {
     std::filesystem::create_directories(folder, error);

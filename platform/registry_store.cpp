@@ -39,7 +39,8 @@ bool WrittenAsItself(char c, bool isName) {
 bool NeedsEscapedBackslash(std::string_view bytes, std::size_t at, bool isName) {
   if (at + 1 >= bytes.size()) return true;  // a backslash at the end
   const char next = bytes[at + 1];
-  return !WrittenAsItself(next, isName) || next == 'n' || next == 'r' || next == 't' || next == '0' || next == 'x';
+  return !WrittenAsItself(next, isName) || next == 'n' || next == 'r' || next == 't' || next == '0' ||
+         next == 'x';
 }
 
 std::string Escape(std::string_view bytes, bool isName) {
@@ -49,11 +50,21 @@ std::string Escape(std::string_view bytes, bool isName) {
     const char c = bytes[i];
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += NeedsEscapedBackslash(bytes, i, isName) ? "\\\\" : "\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '\\':
+        out += NeedsEscapedBackslash(bytes, i, isName) ? "\\\\" : "\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (!WrittenAsItself(c, isName)) {
           out += "\\x";
@@ -76,11 +87,26 @@ std::string Unescape(std::string_view text) {
       continue;
     }
     switch (text[i + 1]) {
-      case '\\': out += '\\'; ++i; break;
-      case 'n': out += '\n'; ++i; break;
-      case 'r': out += '\r'; ++i; break;
-      case 't': out += '\t'; ++i; break;
-      case '0': out += '\0'; ++i; break;
+      case '\\':
+        out += '\\';
+        ++i;
+        break;
+      case 'n':
+        out += '\n';
+        ++i;
+        break;
+      case 'r':
+        out += '\r';
+        ++i;
+        break;
+      case 't':
+        out += '\t';
+        ++i;
+        break;
+      case '0':
+        out += '\0';
+        ++i;
+        break;
       case 'x': {
         const int high = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
         const int low = i + 3 < text.size() ? HexDigitValue(text[i + 3]) : -1;
@@ -92,7 +118,8 @@ std::string Unescape(std::string_view text) {
         }
         break;
       }
-      default: out += text[i];
+      default:
+        out += text[i];
     }
   }
   return out;
@@ -149,7 +176,8 @@ std::optional<TRegValue> ParseData(std::string_view text) {
   if (text.starts_with(kHexTyped)) {
     const std::size_t close = text.find("):");
     if (close == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> type = ParseDecimalType(text.substr(kHexTyped.size(), close - kHexTyped.size()));
+    const std::optional<std::uint32_t> type =
+        ParseDecimalType(text.substr(kHexTyped.size(), close - kHexTyped.size()));
     std::optional<std::string> bytes = ParseHexBytes(text.substr(close + 2));
     if (!type || !bytes) return std::nullopt;
     return TRegValue{*type, std::move(*bytes)};
@@ -162,7 +190,8 @@ std::string DataText(const TRegValue& value) {
     return "sz:" + Escape(std::string_view(value.Data).substr(0, value.Data.size() - 1), false);
   if (value.Type == rtDword && value.Data.size() == 4) {
     std::string out = "dword:";
-    for (int i = 3; i >= 0; --i) AppendHexByte(out, static_cast<unsigned char>(value.Data[static_cast<std::size_t>(i)]));
+    for (int i = 3; i >= 0; --i)
+      AppendHexByte(out, static_cast<unsigned char>(value.Data[static_cast<std::size_t>(i)]));
     return out;
   }
   std::string out = value.Type == rtBinary ? "hex:" : "hex(" + std::to_string(value.Type) + "):";

@@ -14,7 +14,7 @@ struct TDirective {
   bool LeftAlign = false;
   int Width = 0;
   std::optional<int> Precision;
-  char Type = 0;  // lower case
+  char Type = 0;        // lower case
   std::size_t End = 0;  // position after the type letter
 };
 
@@ -79,7 +79,8 @@ std::string ZeroPadded(std::string digits, const std::optional<int>& precision) 
 std::string Decimal(std::int64_t value, const std::optional<int>& precision) {
   const bool negative = value < 0;
   // Magnitude without overflow for the most negative value.
-  std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
@@ -90,8 +91,8 @@ std::string Decimal(std::int64_t value, const std::optional<int>& precision) {
 }
 
 std::string Hexadecimal(std::int64_t value, const std::optional<int>& precision) {
-  std::uint64_t bits = value < 0 && value >= INT32_MIN ? static_cast<std::uint32_t>(value)
-                                                       : static_cast<std::uint64_t>(value);
+  std::uint64_t bits =
+      value < 0 && value >= INT32_MIN ? static_cast<std::uint32_t>(value) : static_cast<std::uint64_t>(value);
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string digits;
   do {
@@ -170,7 +171,8 @@ void AppendPadded(std::string& out, const std::string& text, const TDirective& d
 
 }  // namespace
 
-std::string FormatText(std::string_view format, std::span<const TFormatArg> args, const TNumberFormat& numbers) {
+std::string FormatText(std::string_view format, std::span<const TFormatArg> args,
+                       const TNumberFormat& numbers) {
   std::string out;
   out.reserve(format.size());
   std::size_t next = 0;  // the argument the next directive takes

@@ -19,8 +19,8 @@ TLogTime LocalLogTime() {
 }
 
 std::string LogTimestamp(const TLogTime& time) {
-  return platform::FormatText("[%.2d:%.2d@%.2d.%.2d.%.2d] ",
-                              {time.Hour, time.Minute, time.Day, time.Month, ((time.Year % 100) + 100) % 100});
+  return platform::FormatText("[%.2d:%.2d@%.2d.%.2d.%.2d] ", {time.Hour, time.Minute, time.Day, time.Month,
+                                                              ((time.Year % 100) + 100) % 100});
 }
 
 TLogfile::TLogfile(std::function<TLogTime()> clock) : clock_(std::move(clock)) {}

@@ -21,7 +21,7 @@ namespace drelm::services {
 
 // The local date and time a time stamp is made from.
 struct TLogTime {
-  int Year = 0;  // e.g. 2026
+  int Year = 0;   // e.g. 2026
   int Month = 0;  // 1 to 12
   int Day = 0;
   int Hour = 0;

@@ -48,10 +48,14 @@ std::int32_t ToInt32(const std::string& text) {
 
 std::optional<TTextProperty> ItemProperty(TComponentKind kind) {
   switch (kind) {
-    case TComponentKind::ListView: return TTextProperty::Column;
-    case TComponentKind::PageControl: return TTextProperty::Tab;
-    case TComponentKind::ComboBox: return TTextProperty::Item;
-    default: return std::nullopt;
+    case TComponentKind::ListView:
+      return TTextProperty::Column;
+    case TComponentKind::PageControl:
+      return TTextProperty::Tab;
+    case TComponentKind::ComboBox:
+      return TTextProperty::Item;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -13,10 +13,14 @@ namespace {
 
 platform::TRegRoot RootOf(TRootKey key) {
   switch (key) {
-    case rkCLASSES_ROOT: return platform::TRegRoot::ClassesRoot;
-    case rkLOCAL_MACHINE: return platform::TRegRoot::LocalMachine;
-    case rkUSERS: return platform::TRegRoot::Users;
-    case rkCURRENT_USER: break;
+    case rkCLASSES_ROOT:
+      return platform::TRegRoot::ClassesRoot;
+    case rkLOCAL_MACHINE:
+      return platform::TRegRoot::LocalMachine;
+    case rkUSERS:
+      return platform::TRegRoot::Users;
+    case rkCURRENT_USER:
+      break;
   }
   return platform::TRegRoot::CurrentUser;
 }

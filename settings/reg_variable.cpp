@@ -58,7 +58,9 @@ void TRegStrVariable::SetValue(std::string value) {
   ValueSet();
 }
 
-void TRegStrVariable::WriteValue(platform::TRegKey& key) { Store(key, RegKey, platform::StringValue(value_)); }
+void TRegStrVariable::WriteValue(platform::TRegKey& key) {
+  Store(key, RegKey, platform::StringValue(value_));
+}
 
 void TRegStrVariable::ReadValue(const platform::TRegKey& key) {
   std::optional<platform::TRegValue> value = key.QueryValue(RegKey);
@@ -96,7 +98,9 @@ void TRegBoolVariable::SetValue(bool value) {
   ValueSet();
 }
 
-void TRegBoolVariable::WriteValue(platform::TRegKey& key) { Store(key, RegKey, platform::DwordValue(value_ ? 1 : 0)); }
+void TRegBoolVariable::WriteValue(platform::TRegKey& key) {
+  Store(key, RegKey, platform::DwordValue(value_ ? 1 : 0));
+}
 
 void TRegBoolVariable::ReadValue(const platform::TRegKey& key) {
   const std::optional<std::uint32_t> bits = QueryDword(key, RegKey);

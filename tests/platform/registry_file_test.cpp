@@ -72,7 +72,8 @@ TEST(RegistryFile, SaveWritesModeOwnerOnlyAndReadsBack) {
   EXPECT_EQ(back, store);
   // No temporary file is left behind.
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file.parent_path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    ++entries;
   EXPECT_EQ(entries, 1);
 }
 

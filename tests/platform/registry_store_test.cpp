@@ -43,7 +43,8 @@ TEST(RegistryStore, HostileStringsAndNamesRoundTrip) {
   n = 0;
   for (const std::string& text : hostile) {
     EXPECT_EQ(back.Value("Software\\DrelmFTP", "s" + std::to_string(n)), StringValue(text)) << n;
-    EXPECT_EQ(back.Value("Software\\DrelmFTP\\" + text, text), DwordValue(static_cast<std::uint32_t>(n))) << n;
+    EXPECT_EQ(back.Value("Software\\DrelmFTP\\" + text, text), DwordValue(static_cast<std::uint32_t>(n)))
+        << n;
     ++n;
   }
   EXPECT_EQ(SerializeStore(back), SerializeStore(store));
@@ -59,7 +60,8 @@ TEST(RegistryStore, DwordsAndOtherTypesRoundTrip) {
   store.SetValue("K", "empty binary", TRegValue{rtBinary, ""});
   store.SetValue("K", "odd type", TRegValue{0xFFFFFFFF, AllBytes()});
   const TRegistryStore back = ParseStore(SerializeStore(store));
-  for (const std::string& name : store.ValueNames("K")) EXPECT_EQ(back.Value("K", name), store.Value("K", name)) << name;
+  for (const std::string& name : store.ValueNames("K"))
+    EXPECT_EQ(back.Value("K", name), store.Value("K", name)) << name;
   EXPECT_EQ(back.ValueNames("K").size(), store.ValueNames("K").size());
   // Little-endian bytes.
   EXPECT_EQ(DwordValue(0x01020304).Data, std::string("\x04\x03\x02\x01", 4));
@@ -136,9 +138,8 @@ TEST(RegistryStore, DamagedLinesAreSkippedAndTheRestIsRead) {
   EXPECT_EQ(store.Value("Software\\DrelmFTP", "BadEscape"), StringValue("ends in \\"));
   EXPECT_EQ(store.Value("Software\\DrelmFTP", "BadHexEscape"), StringValue("\\x4"));
   EXPECT_EQ(store.Value("Software\\DrelmFTP", "UnknownEscape"), StringValue("\\q"));
-  for (const char* damaged : {"orphan", "no equals sign", "ShortDword",
-                              "LongDword", "NotHexDword", "OddHex", "BadHexSeparator", "HexType", "HexTypeTooBig",
-                              "HexNoClose", "NoType"})
+  for (const char* damaged : {"orphan", "no equals sign", "ShortDword", "LongDword", "NotHexDword", "OddHex",
+                              "BadHexSeparator", "HexType", "HexTypeTooBig", "HexNoClose", "NoType"})
     EXPECT_FALSE(store.Value("Software\\DrelmFTP", damaged)) << damaged;
   EXPECT_EQ(store.ValueNames("Software\\DrelmFTP"),
             (std::vector<std::string>{"BadEscape", "BadHexEscape", "Good1", "UnknownEscape"}));

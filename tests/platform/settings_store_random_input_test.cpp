@@ -10,10 +10,19 @@
 namespace {
 
 std::string MakeInput(std::mt19937& rng) {
-  static const char* const kPieces[] = {"[",       "]",        "\n",       "\r\n",    "=",      "sz:",  "dword:",
-                                        "hex:",    "hex(4):",  "hex(",     "):",      "\\",     "\\x",  "\\0",
-                                        "\\n",     "00000100", "01,02",    ",",       ";",      "%s",   "%.2n",
-                                        "Software\\DrelmFTP", "ConTimeout", "ff",     "\\xZZ",  "%"};
+  static const char* const kPieces[] = {"[",          "]",
+                                        "\n",         "\r\n",
+                                        "=",          "sz:",
+                                        "dword:",     "hex:",
+                                        "hex(4):",    "hex(",
+                                        "):",         "\\",
+                                        "\\x",        "\\0",
+                                        "\\n",        "00000100",
+                                        "01,02",      ",",
+                                        ";",          "%s",
+                                        "%.2n",       "Software\\DrelmFTP",
+                                        "ConTimeout", "ff",
+                                        "\\xZZ",      "%"};
   std::string text;
   const int length = std::uniform_int_distribution<int>(0, 60)(rng);
   for (int i = 0; i < length; ++i) {

@@ -16,11 +16,12 @@ class TTempDir {
   ~TTempDir() {
     std::error_code error;
     // Give back write permission first so that a test's read-only folder goes too.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error))
       if (entry.is_directory(error))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     error);
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
   }
   TTempDir(const TTempDir&) = delete;

@@ -17,7 +17,9 @@ struct TFormatCase {
   std::string Expected;
 };
 
-std::string Formatted(const TFormatCase& c) { return FormatText(c.Format, std::span<const TFormatArg>(c.Args)); }
+std::string Formatted(const TFormatCase& c) {
+  return FormatText(c.Format, std::span<const TFormatArg>(c.Args));
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ TEST(TextFormat, DirectivesOfTheMessageTables) {
       {"argument index", "%1:s %0:s", {"world", "hello"}, "hello world"},
       {"index then onwards", "%1:s %s", {"a", "b", "c"}, "b c"},
       {"upper-case type", "%D %S", {3, "x"}, "3 x"},
-      {"several", "DrelmFTP %d Files queued, %d Threads at %.2n kb/s", {3, 2, 10.5},
+      {"several",
+       "DrelmFTP %d Files queued, %d Threads at %.2n kb/s",
+       {3, 2, 10.5},
        "DrelmFTP 3 Files queued, 2 Threads at 10.50 kb/s"},
       {"bytes beyond ASCII pass through", "\xe4%s\xff", {"\xfc"}, "\xe4\xfc\xff"},
       {"not a number", "%f", {std::numeric_limits<double>::quiet_NaN()}, "NAN"},

@@ -55,8 +55,8 @@ TEST(LanguageSection, WhereSectionsAreNotFound) {
 }
 
 TEST(LanguageSection, KeyedLookupTakesTheFirstKeyIgnoringCase) {
-  const TLines lines = {"Version=13207", "language=Deutsch", "Language=second", "Url=http://x/?a=b", "NoEquals",
-                        "=empty key"};
+  const TLines lines = {"Version=13207",     "language=Deutsch", "Language=second",
+                        "Url=http://x/?a=b", "NoEquals",         "=empty key"};
   EXPECT_EQ(SectionValue(lines, "LANGUAGE"), "Deutsch");
   EXPECT_EQ(SectionValue(lines, "url"), "http://x/?a=b");
   EXPECT_EQ(SectionValue(lines, "Author"), "");
@@ -70,10 +70,19 @@ TEST(LanguageSection, FieldsOfSeparatedValues) {
     int N;
     const char* Expected;
   } const cases[] = {
-      {"Name@Size@Date", 1, "Name"}, {"Name@Size@Date", 3, "Date"}, {"Name@Size@Date", 4, ""},
-      {"Name@@Date", 2, ""},         {"Name@@Date", 3, "Date"},     {"@Name@Size", 1, "Name"},
-      {"Name@Size@", 2, "Size"},     {"Name@Size@", 3, ""},         {"", 1, ""},
-      {"@", 1, ""},                  {"Name", 1, "Name"},           {"Name", 0, ""},
+      {"Name@Size@Date", 1, "Name"},
+      {"Name@Size@Date", 3, "Date"},
+      {"Name@Size@Date", 4, ""},
+      {"Name@@Date", 2, ""},
+      {"Name@@Date", 3, "Date"},
+      {"@Name@Size", 1, "Name"},
+      {"Name@Size@", 2, "Size"},
+      {"Name@Size@", 3, ""},
+      {"", 1, ""},
+      {"@", 1, ""},
+      {"Name", 1, "Name"},
+      {"Name", 0, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ValueField(c.Value, '@', c.N), c.Expected) << c.Value << " field " << c.N;
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueField(c.Value, '@', c.N), c.Expected) << c.Value << " field " << c.N;
 }

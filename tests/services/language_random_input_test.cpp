@@ -10,9 +10,12 @@
 namespace {
 
 std::string MakeInput(std::mt19937& rng) {
-  static const char* const kPieces[] = {"<VerInfo>", "</verinfo>", "<Strings>", "</Strings>", "<Mainform>",
-                                        "</MAINFORM>", "\r\n", "\n", "\r", ";", "=", "@", "@@", "#13#10",
-                                        "#13#1", "Version=13207", "Label1=", "%s", "%.2n", "%", "<", ">", "</"};
+  static const char* const kPieces[] = {"<VerInfo>",  "</verinfo>",  "<Strings>", "</Strings>",
+                                        "<Mainform>", "</MAINFORM>", "\r\n",      "\n",
+                                        "\r",         ";",           "=",         "@",
+                                        "@@",         "#13#10",      "#13#1",     "Version=13207",
+                                        "Label1=",    "%s",          "%.2n",      "%",
+                                        "<",          ">",           "</"};
   std::string text;
   const int length = std::uniform_int_distribution<int>(0, 50)(rng);
   for (int i = 0; i < length; ++i) {

@@ -39,7 +39,8 @@ TEST_F(Logfile, LinesWithAndWithoutTimestamp) {
   log.Timestamp = true;
   log.WriteLine("< 331 Password required");
   log.WriteLine("");
-  EXPECT_EQ(ReadFile(file), "> USER anonymous\r\n[09:05@07.03.26] < 331 Password required\r\n[09:05@07.03.26] \r\n");
+  EXPECT_EQ(ReadFile(file),
+            "> USER anonymous\r\n[09:05@07.03.26] < 331 Password required\r\n[09:05@07.03.26] \r\n");
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);

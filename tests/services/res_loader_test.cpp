@@ -21,7 +21,8 @@ using drelm::testing::WriteFile;
 namespace {
 
 std::string VerInfo(const std::string& version) {
-  return "<VerInfo>\r\nVersion=" + version + "\r\nLanguage=Deutsch\r\nAuthorName=Jo\r\nAuthorMail=jo@example.org\r\n</VerInfo>\r\n";
+  return "<VerInfo>\r\nVersion=" + version +
+         "\r\nLanguage=Deutsch\r\nAuthorName=Jo\r\nAuthorMail=jo@example.org\r\n</VerInfo>\r\n";
 }
 
 const char* const kStrings = "<Strings>\r\n%d Eintraege.\r\nAnmeldung fertig.\r\n</Strings>\r\n";
@@ -30,10 +31,10 @@ const char* const kStrings = "<Strings>\r\n%d Eintraege.\r\nAnmeldung fertig.\r\
 class TFakeWindow : public TTranslationTarget {
  public:
   std::vector<TTranslatableComponent> Parts = {
-      {"Mainform", TComponentKind::Caption, 0},       {"ConnectButton", TComponentKind::Caption, 0},
-      {"Label1", TComponentKind::Caption, 0},         {"QueueList", TComponentKind::ListView, 4},
+      {"Mainform", TComponentKind::Caption, 0},         {"ConnectButton", TComponentKind::Caption, 0},
+      {"Label1", TComponentKind::Caption, 0},           {"QueueList", TComponentKind::ListView, 4},
       {"PageControl1", TComponentKind::PageControl, 4}, {"SortBox", TComponentKind::ComboBox, 2},
-      {"HostEdit", TComponentKind::Other, 0},         {"", TComponentKind::Caption, 0},
+      {"HostEdit", TComponentKind::Other, 0},           {"", TComponentKind::Caption, 0},
       {"NoValue", TComponentKind::Caption, 0},
   };
   std::vector<std::tuple<std::string, TTextProperty, int, std::string>> Set;
@@ -105,7 +106,8 @@ TEST_F(ResLoader, OlderFileKeepsTablesAndCaptionsButReplacesTheLists) {
   Write(VerInfo("13146") + kStrings + "<Mainform>\r\nConnectButton=Verbinden\r\n</Mainform>\r\n" +
         "<DialogCaptions>\r\nWarnung\r\nFehler\r\n</DialogCaptions>\r\n" +
         "<DrelmDisplay>\r\nRechner: %s#13#10Fehler: %s\r\n</DrelmDisplay>\r\n" +
-        "<FTPStrings>\r\nabgebrochen\r\n</FTPStrings>\r\n<Sockets>\r\nVerbindung zurueckgesetzt\r\n</Sockets>\r\n");
+        "<FTPStrings>\r\nabgebrochen\r\n</FTPStrings>\r\n<Sockets>\r\nVerbindung "
+        "zurueckgesetzt\r\n</Sockets>\r\n");
   loader.LoadStrings();
   EXPECT_EQ(loader.Version, 13146);
   EXPECT_EQ(loader.StrRes, DefaultMessages());
@@ -123,7 +125,8 @@ TEST_F(ResLoader, OlderFileKeepsTablesAndCaptionsButReplacesTheLists) {
   EXPECT_EQ(drelm::engine::FTPString(drelm::engine::fsPASVFailed), "PASV failed");
   EXPECT_EQ(drelm::transport::SocketFailureText(drelm::transport::TSocketFailure::ConnectionReset),
             "Verbindung zurueckgesetzt");
-  EXPECT_EQ(drelm::transport::SocketFailureText(drelm::transport::TSocketFailure::NoConnection), "no connection");
+  EXPECT_EQ(drelm::transport::SocketFailureText(drelm::transport::TSocketFailure::NoConnection),
+            "no connection");
 }
 
 TEST_F(ResLoader, VersionThatIsNotANumberCountsAsNewEnoughAndStopsTheAssignments) {
@@ -188,16 +191,11 @@ TEST_F(ResLoader, TranslateFormSetsCaptionsAndFieldsByComponentName) {
   loader.TranslateForm(window, "Mainform");
   using P = TTextProperty;
   const std::vector<std::tuple<std::string, TTextProperty, int, std::string>> expected = {
-      {"Mainform", P::Caption, 0, "DrelmFTP deutsch"},
-      {"ConnectButton", P::Caption, 0, "Verbinden"},
-      {"Label1", P::Caption, 0, "zwei\r\nZeilen"},
-      {"QueueList", P::Column, 0, "Name"},
-      {"QueueList", P::Column, 2, "Groesse"},
-      {"PageControl1", P::Tab, 0, "Warteschlange"},
-      {"PageControl1", P::Tab, 1, "Threads"},
-      {"PageControl1", P::Tab, 2, "Downloads"},
-      {"PageControl1", P::Tab, 3, "Fehler"},
-      {"SortBox", P::Item, 0, "zweiter"},
+      {"Mainform", P::Caption, 0, "DrelmFTP deutsch"}, {"ConnectButton", P::Caption, 0, "Verbinden"},
+      {"Label1", P::Caption, 0, "zwei\r\nZeilen"},     {"QueueList", P::Column, 0, "Name"},
+      {"QueueList", P::Column, 2, "Groesse"},          {"PageControl1", P::Tab, 0, "Warteschlange"},
+      {"PageControl1", P::Tab, 1, "Threads"},          {"PageControl1", P::Tab, 2, "Downloads"},
+      {"PageControl1", P::Tab, 3, "Fehler"},           {"SortBox", P::Item, 0, "zweiter"},
   };
   EXPECT_EQ(window.Set, expected);
 }
@@ -233,5 +231,6 @@ TEST(BuiltInTexts, ListsHoldTheirDefaults) {
   EXPECT_EQ(display[8], "Host: %s\r\nWaiting for next login attempt... ");
   EXPECT_EQ(display[14], "Host: %s\r\nDownloading %s with %.2n kb/s, %d of %d bytes, %s sec left");
   EXPECT_EQ(display[17], "[MainThread]");
-  EXPECT_EQ(DialogCaptions().Defaults(), (std::vector<std::string>{"Warning", "Error", "Information", "Confirmation"}));
+  EXPECT_EQ(DialogCaptions().Defaults(),
+            (std::vector<std::string>{"Warning", "Error", "Information", "Confirmation"}));
 }

@@ -1,6 +1,5 @@
 // The load and store passes: order of events, bound controls, errors.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
@@ -96,8 +95,8 @@ TEST_F(RegPasses, StorePassFiresOnWriteThenCollectsControlsSoTheControlsWin) {
   };
   source->WriteAll();
   EXPECT_EQ(StoredRaw(folder.File(), "URLLocalDir"), StringValue("/from/the/handler/"));
-  EXPECT_EQ(log, (TEventLog{"OnWrite", "edit.SetText(/from/the/handler/)", "URLLocalDirVar.OnChange", "edit.Text",
-                            "edit.SetText(/from/the/handler/)", "URLLocalDirVar.OnChange"}));
+  EXPECT_EQ(log, (TEventLog{"OnWrite", "edit.SetText(/from/the/handler/)", "URLLocalDirVar.OnChange",
+                            "edit.Text", "edit.SetText(/from/the/handler/)", "URLLocalDirVar.OnChange"}));
 }
 
 TEST_F(RegPasses, LoadThenStoreRoundTripsThroughTheFile) {

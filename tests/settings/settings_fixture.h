@@ -27,7 +27,8 @@ class TStoreFolder {
   }
   ~TStoreFolder() {
     std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
     std::filesystem::remove_all(path_, error);
   }
   TStoreFolder(const TStoreFolder&) = delete;
@@ -47,7 +48,8 @@ inline void StoreRaw(const std::filesystem::path& file, const std::string& name,
   platform::SaveStoreFile(file, store);
 }
 
-inline std::optional<platform::TRegValue> StoredRaw(const std::filesystem::path& file, const std::string& name) {
+inline std::optional<platform::TRegValue> StoredRaw(const std::filesystem::path& file,
+                                                    const std::string& name) {
   platform::TRegistryStore store;
   if (!platform::LoadStoreFile(file, store)) return std::nullopt;
   return store.Value(kKeyPath, name);
