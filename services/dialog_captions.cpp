@@ -1,0 +1,12 @@
+#include "services/dialog_captions.h"
+
+namespace drelm::services {
+
+platform::TReplaceableTexts& DialogCaptions() {
+  static platform::TReplaceableTexts texts({"Warning", "Error", "Information", "Confirmation"});
+  return texts;
+}
+
+std::string DialogCaption(TMessageKind kind) { return DialogCaptions().Text(kind); }
+
+}  // namespace drelm::services
