@@ -171,11 +171,12 @@ TEST_F(DrelmControlDispatch, AFailedLogOnAttemptBeyondMaxThreadsCancelsOtherWork
     h.Control.Deliver(ncLogonAttemptFailed, *other, nullptr);
   });
   EXPECT_FALSE(main->Terminated());
-  EXPECT_TRUE(other->Terminated());
   // The cancelled worker reports its state changes meanwhile: look at the attempts only.
   EXPECT_EQ(h.Count("OnLoginAttempt"), 1);
   EXPECT_EQ(h.Count("OnLoginAttempt", main), 1);
-  // Cancelled, the worker leaves its blocked read at once and ends.
+  // Cancelled, the worker leaves its blocked read at once and ends (left
+  // alone it would wait a minute for the greeting). It may be gone already:
+  // only its events are looked at.
   ASSERT_TRUE(h.RunUntilEvent("OnEndThread", other, 0, 2000));
   EXPECT_EQ(h.Control.ThreadCount(), 1);
 }

@@ -1,6 +1,7 @@
 // The controller against a real FTP server (pyftpdlib on a loopback port):
-// browsing with the main connection beside a transfer worker, and a rejected
-// password.
+// browsing with the main connection beside a transfer worker. (A rejected
+// password is the scripted tests' business: this server answers it after a
+// pause of seconds.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,15 +78,4 @@ TEST_F(DrelmControlRealServer, TheMainConnectionBrowsesWhileAWorkerListsOnItsOwn
   // The account stays: the transfer worker still counts it.
   ASSERT_EQ(h.Control.ServerInfoCount(), 1);
   EXPECT_EQ(h.Control.ServerInfos(0)->ThreadRefs, 1);
-}
-
-TEST_F(DrelmControlRealServer, ARejectedPasswordEndsInOnNoLogin) {
-  TControlHarness h;
-  ConnectAs(h, "not the password");
-  TDrelm* main = h.Control.MainThread();
-  ASSERT_TRUE(h.RunUntilEvent("OnEndThread", main, 0, 15000));
-  EXPECT_THAT(h.MilestonesOf(main), ElementsAre("OnConnecting", "OnConnect", "OnAuthFail", "OnLoginAttempt",
-                                                "OnNoLogin", "OnDisconnect", "OnEndThread"));
-  EXPECT_FALSE(h.Control.Connected());
-  EXPECT_EQ(h.Control.ServerInfoCount(), 0);
 }

@@ -244,8 +244,8 @@ TEST(DrelmControlWorkers, AThrowingHandlerDoesNotDisturbTheWorker) {
   };
   TDrelm* worker = h.Control.StartThread(info);
   ASSERT_TRUE(h.RunUntilEvent("OnEndThread", worker));
-  EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_EQ(worker->CurrentDir, "/home/ftp/pub/");
+  EXPECT_EQ(server.WaitDone(), "");  // the job ran: CWD and PWD
+  // The worker is gone once its end is handled; only its events remain.
   EXPECT_EQ(h.Events.back().Name, "OnChange");  // after a failing OnEndThread
   EXPECT_EQ(h.Control.ThreadCount(), 0);
   EXPECT_EQ(h.Control.ServerInfoCount(), 0);
