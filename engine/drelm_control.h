@@ -123,6 +123,8 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   void CancelAllThreads();
   // Silences every event for good and stops every worker, last to first,
   // handling their notifications while it waits; the list is empty after it.
+  // Called from a handler, it cannot wait for the worker that handler serves:
+  // that one is cancelled and freed once it has ended.
   void StopAllThreads();
   bool Stopping() const { return stopping_; }
   bool IsThread(const TDrelm* worker) const;
@@ -184,6 +186,9 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   std::vector<std::unique_ptr<TDrelm>> reaping_;
   TDrelm* main_ = nullptr;
   bool stopping_ = false;
+  // Workers whose notifications are being dispatched right now (handlers may
+  // run the loop, so there can be several): each waits for its handler.
+  std::vector<const TDrelm*> dispatching_;
 };
 
 }  // namespace drelm::engine

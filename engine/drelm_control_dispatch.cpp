@@ -91,6 +91,11 @@ void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
 
 void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
   if (stopping_ || code < ncConnecting) return;
+  dispatching_.push_back(&worker);
+  struct TDone {
+    std::vector<const TDrelm*>& list;
+    ~TDone() { list.pop_back(); }
+  } done{dispatching_};
   RememberRemoteView(worker);
   const bool isMain = &worker == main_;
   switch (code) {

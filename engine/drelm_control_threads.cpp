@@ -81,6 +81,12 @@ void TDrelmControl::StopAllThreads() {
   for (const auto& removed : reaping_) order.push_back(removed.get());
   for (TDrelm* worker : order) {
     if (worker->Ended()) continue;
+    const bool waitsForUs = std::find(dispatching_.begin(), dispatching_.end(), worker) != dispatching_.end();
+    if (waitsForUs) {
+      // It cannot end before its handler, and so this call, has returned.
+      worker->Cancel();
+      continue;
+    }
     try {
       worker->Cancel();
       platform::SleepMs(Pauses.AfterStopRequestMs);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/worker_state.h"
+#include "platform/clock.h"
 #include "tests/engine/drelm_control_harness.h"
 #include "tests/engine/worker_scripts.h"
 #include "tests/support/loopback_socket.h"
@@ -265,4 +266,35 @@ TEST(DrelmControlConnect, TheMainConnectionGivesUpAfterConRetriesWithOnNoLogin) 
   EXPECT_FALSE(h.Control.Connected());
   EXPECT_EQ(h.Control.ServerInfoCount(), 0);
   EXPECT_EQ(server.ConnectionCount(), 2u);
+}
+
+TEST(DrelmControlConnect, WithoutAnEventLoopHandleNotificationsDrivesTheController) {
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().StaySilent());
+  server.Start();
+  TDrelmControl control;
+  control.WorkerTimings = FastTimings();
+  control.Pauses = {0, 0, 0, 5000};
+  control.Timeout = 5;
+  control.Hostname = server.Host();
+  control.Port = server.Port();
+  control.Username = "anonymous";
+  control.Password = "guest@example.com";
+  std::vector<std::string> seen;
+  control.OnLogin = [&](TDrelm&) { seen.push_back("OnLogin"); };
+  control.OnDisconnect = [&](TDrelm&) { seen.push_back("OnDisconnect"); };
+  control.OnEndThread = [&](TDrelm&) { seen.push_back("OnEndThread"); };
+  auto driveUntil = [&](std::size_t count) {
+    const std::int64_t deadline = drelm::platform::TickCount() + 5000;
+    while (seen.size() < count && drelm::platform::TickCount() < deadline) {
+      if (control.HandleNotifications() == 0) drelm::platform::SleepMs(1);
+    }
+    return seen.size() >= count;
+  };
+  control.Connect();
+  ASSERT_TRUE(driveUntil(1));
+  control.Disconnect();
+  ASSERT_TRUE(driveUntil(3));
+  EXPECT_THAT(seen, ElementsAre("OnLogin", "OnDisconnect", "OnEndThread"));
+  EXPECT_TRUE(server.WaitClientLeft(1));
 }

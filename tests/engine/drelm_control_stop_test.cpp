@@ -44,6 +44,35 @@ TEST(DrelmControlStop, NoEventAfterStopAllThreadsAndNoWorkerThreadLeft) {
   EXPECT_FALSE(h.RunUntil([&] { return h.Events.size() > before; }, 50));
 }
 
+TEST(DrelmControlStop, StopAllThreadsFromAHandlerLeavesTheWorkerItServesToEndAfterwards) {
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().StaySilent(), 2);
+  server.Start();
+  const int threadsBefore = ProcessThreadCount();
+  TControlHarness h;
+  h.Control.Pauses.WorkerEndLimitMs = 60000;  // waiting for the asking worker would hang the test
+  TFTPServerInfo* info = h.AddAccount(server.Port());
+  TDrelm* asking = h.Control.StartThread(info);
+  h.Control.StartThread(info);
+  std::int64_t took = -1;
+  h.React = [&](const TEventNote& note, TDrelm& worker, TFTPJob*) {
+    if (note.Name != "OnNeedJob" || &worker != asking || took >= 0) return;
+    const std::int64_t start = platform::TickCount();
+    h.Control.StopAllThreads();
+    took = platform::TickCount() - start;
+  };
+  ASSERT_TRUE(h.RunUntil([&] { return took >= 0; }));
+  EXPECT_LT(took, 2000);
+  EXPECT_EQ(h.Control.ThreadCount(), 0);
+  const std::size_t events = h.Events.size();
+  // Cancelled, the asking worker ends once its handler has returned.
+  EXPECT_TRUE(server.WaitClientLeft(1));
+  EXPECT_TRUE(server.WaitClientLeft(2));
+  EXPECT_TRUE(h.RunUntil([&] { return ProcessThreadCount() == threadsBefore; }, 3000))
+      << ProcessThreadCount() << " threads, " << threadsBefore << " before";
+  EXPECT_EQ(h.Events.size(), events);
+}
+
 TEST(DrelmControlStop, DestroyingTheControllerEndsWorkersInEveryPhase) {
   enum class TPhase { WaitingInDelivery, IdleWithOneDisconnecting, BlockedInARead };
   const std::pair<TPhase, const char*> phases[] = {
