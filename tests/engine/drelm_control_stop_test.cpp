@@ -53,10 +53,11 @@ TEST(DrelmControlStop, StopAllThreadsFromAHandlerLeavesTheWorkerItServesToEndAft
   h.Control.Pauses.WorkerEndLimitMs = 60000;  // waiting for the asking worker would hang the test
   TFTPServerInfo* info = h.AddAccount(server.Port());
   TDrelm* asking = h.Control.StartThread(info);
-  h.Control.StartThread(info);
+  TDrelm* second = h.Control.StartThread(info);
   std::int64_t took = -1;
   h.React = [&](const TEventNote& note, TDrelm& worker, TFTPJob*) {
-    if (note.Name != "OnNeedJob" || &worker != asking || took >= 0) return;
+    // Once both are logged on, so that each leaves its connection at a read.
+    if (note.Name != "OnNeedJob" || &worker != asking || took >= 0 || h.Count("OnNeedJob", second) == 0) return;
     const std::int64_t start = platform::TickCount();
     h.Control.StopAllThreads();
     took = platform::TickCount() - start;
