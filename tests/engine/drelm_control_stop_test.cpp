@@ -25,9 +25,11 @@ TEST(DrelmControlStop, NoEventAfterStopAllThreadsAndNoWorkerThreadLeft) {
   h.Control.Port = server.Port();
   h.Control.Connect();
   TDrelm* main = h.Control.MainThread();
-  h.Control.StartThread(h.Control.ServerInfo());
-  h.Control.StartThread(h.Control.ServerInfo());
-  ASSERT_TRUE(h.RunUntil([&] { return h.Count("OnNeedJob") >= 2 && main->State == wsIdle; }));
+  TDrelm* first = h.Control.StartThread(h.Control.ServerInfo());
+  TDrelm* second = h.Control.StartThread(h.Control.ServerInfo());
+  ASSERT_TRUE(h.RunUntil([&] {
+    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 && main->State == wsIdle;
+  }));
   ASSERT_GT(ProcessThreadCount(), threadsBefore);
 
   const std::size_t before = h.Events.size();
@@ -97,10 +99,12 @@ TEST(DrelmControlStop, DestroyingTheControllerEndsWorkersInEveryPhase) {
       h->Control.Hostname = server.Host();
       h->Control.Port = server.Port();
       h->Control.Connect();
-      h->Control.StartThread(h->Control.ServerInfo());
-      h->Control.StartThread(h->Control.ServerInfo());
+      TDrelm* first = h->Control.StartThread(h->Control.ServerInfo());
+      TDrelm* second = h->Control.StartThread(h->Control.ServerInfo());
       if (phase == TPhase::IdleWithOneDisconnecting) {
-        ASSERT_TRUE(h->RunUntil([&] { return h->Count("OnNeedJob") >= 2 && h->Count("OnLogin") == 1; }));
+        ASSERT_TRUE(h->RunUntil([&] {
+          return h->Count("OnNeedJob", first) > 0 && h->Count("OnNeedJob", second) > 0 && h->Count("OnLogin") == 1;
+        }));
         h->Control.Disconnect();
       } else if (phase == TPhase::BlockedInARead) {
         ASSERT_TRUE(h->RunUntil([&] { return server.ConnectionCount() == 3 && h->Count("OnConnect") == 1; }));

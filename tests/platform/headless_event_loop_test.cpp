@@ -113,6 +113,7 @@ TEST(HeadlessEventLoop, ACallbackEndingAnotherReadyWatchPreventsItsCall) {
 
 TEST(HeadlessEventLoop, TimersFireOnceOrRepeatUntilCancelled) {
   THeadlessEventLoop loop;
+  const std::int64_t start = TickCount();
   std::vector<std::string> fired;
   loop.StartTimer(40, false, [&] { fired.push_back("late"); });
   loop.StartTimer(10, false, [&] { fired.push_back("early"); });
@@ -123,7 +124,6 @@ TEST(HeadlessEventLoop, TimersFireOnceOrRepeatUntilCancelled) {
   repeating = loop.StartTimer(5, true, [&] {
     if (++ticks == 3) loop.CancelTimer(repeating);
   });
-  const std::int64_t start = TickCount();
   ASSERT_TRUE(loop.RunUntil([&] { return fired.size() == 2 && ticks == 3; }, 2000));
   EXPECT_GE(TickCount() - start, 40);
   EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
