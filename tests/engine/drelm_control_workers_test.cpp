@@ -71,6 +71,27 @@ TEST(DrelmControlWorkers, AWorkerAsksForJobsAndTakesOneGivenInTheHandler) {
   EXPECT_EQ(h.Events[static_cast<std::size_t>(h.IndexOf("OnSendCommand", worker))].LastCommand, "USER anonymous");
 }
 
+TEST(DrelmControlWorkers, AnHttpJobGivenToStartThreadIsInPlaceBeforeTheWorkerRuns) {
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(StandardLogOn().StaySilent());
+  server.Start();
+  TControlHarness h;
+  TFTPServerInfo* info = h.AddAccount(server.Port());
+  TFTPJob fetch;
+  fetch.Kind = jkDownload;
+  fetch.Flags = jfHTTP;
+  fetch.RemoteDir = "/";
+  fetch.FileName = "index.html";
+  fetch.SetServerInfo(info);
+  TDrelm* worker = h.Control.StartThread(info, &fetch);
+  // The worker takes the HTTP road from its first step: it never logs on
+  // over FTP and never asks for work.
+  ASSERT_TRUE(h.RunUntilEvent("OnEndThread", worker));
+  EXPECT_THAT(server.Commands(), Not(Contains("USER anonymous")));
+  EXPECT_EQ(h.Count("OnNeedJob"), 0);
+  EXPECT_EQ(info->JobRefs, 1);  // the caller's job; the worker's copy let go at its end
+}
+
 TEST(DrelmControlWorkers, OnDirListIsForTheMainConnectionAndOnResponseForEveryWorker) {
   TScriptedFtpServer server;
   server.AddConnection(ListingAfterLogOn("LIST -l"), 2);
