@@ -42,7 +42,8 @@ TDrelmControl::~TDrelmControl() {
 void TDrelmControl::Connect() {
   if (main_ != nullptr) throw std::runtime_error("Connect: Already connected ?");
   if (Hostname.empty()) throw std::runtime_error("Connect: No Hostname!");
-  if (Username.empty() || Password.empty()) throw std::runtime_error("Connect: No username or password provided!");
+  if (Username.empty() || Password.empty())
+    throw std::runtime_error("Connect: No username or password provided!");
 
   // A known account is used as it is: its stored password and settings win.
   TFTPServerInfo* info = FindServerInfo(Hostname, Username, Port);
@@ -94,7 +95,9 @@ void TDrelmControl::GiveMainConnection(std::uint8_t kind, const std::string& fil
   main_->AssignJob(job);  // ignored while the main connection is busy
 }
 
-void TDrelmControl::ChangeDir(const std::string& directory) { GiveMainConnection(jkChangeDir, directory, false); }
+void TDrelmControl::ChangeDir(const std::string& directory) {
+  GiveMainConnection(jkChangeDir, directory, false);
+}
 
 void TDrelmControl::MakeDir(const std::string& name) { GiveMainConnection(jkCustom, "MKD " + name, false); }
 

@@ -34,10 +34,10 @@ class TFTPServerInfo;
 // The short pauses of the stopping sequences, in milliseconds, and how long
 // StopAllThreads waits for one worker before it leaves it to the destructor.
 struct TControlPauses {
-  std::int64_t AfterCancelMs = 25;         // CancelAllThreads, after each worker
-  std::int64_t AfterStopRequestMs = 50;    // StopAllThreads, after cancelling a worker
-  std::int64_t AfterWorkerEndMs = 10;      // StopAllThreads, after a worker has ended
-  std::int64_t WorkerEndLimitMs = 30000;   // StopAllThreads, most time given to one worker
+  std::int64_t AfterCancelMs = 25;        // CancelAllThreads, after each worker
+  std::int64_t AfterStopRequestMs = 50;   // StopAllThreads, after cancelling a worker
+  std::int64_t AfterWorkerEndMs = 10;     // StopAllThreads, after a worker has ended
+  std::int64_t WorkerEndLimitMs = 30000;  // StopAllThreads, most time given to one worker
 };
 
 class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
@@ -59,26 +59,26 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   int HandleNotifications(int maxCount = 32);
 
   // ---- published properties, in order --------------------------------------
-  bool UseProxy = false;            // copied into new server infos
-  std::uint16_t MaxLogin = 0;       // copied into new server infos
-  std::int32_t Idletimeout = 30;    // seconds; copied into new server infos
-  std::string LISTcmd = "LIST";     // every worker's ListCommand
-  std::int32_t RetryDelay = 5;      // seconds; copied into new server infos
-  std::string ProxyServer;          // copied into new server infos
-  std::string HTTPProxyServer;      // every worker's HTTPProxy
-  TProxyMode Mode = pmNone;         // copied into new server infos
-  std::uint16_t MaxThreads = 16;    // a non-main worker whose logon attempt fails while more exist is cancelled
+  bool UseProxy = false;          // copied into new server infos
+  std::uint16_t MaxLogin = 0;     // copied into new server infos
+  std::int32_t Idletimeout = 30;  // seconds; copied into new server infos
+  std::string LISTcmd = "LIST";   // every worker's ListCommand
+  std::int32_t RetryDelay = 5;    // seconds; copied into new server infos
+  std::string ProxyServer;        // copied into new server infos
+  std::string HTTPProxyServer;    // every worker's HTTPProxy
+  TProxyMode Mode = pmNone;       // copied into new server infos
+  std::uint16_t MaxThreads = 16;  // a non-main worker whose logon attempt fails while more exist is cancelled
   // The main connection's remote address, host and current directory, as its
   // latest notification showed them; empty without a main connection.
   std::string RemoteAddr() const;
   std::string RemoteHost() const;
   std::string RemoteDir() const;
-  std::string Hostname;             // for Connect
-  std::string Username;             // for Connect
-  std::string Password;             // for Connect
-  std::uint16_t Port = 21;          // for Connect
-  std::int32_t Timeout = 120;       // seconds; copied into new server infos
-  std::uint16_t ConRetries = 15;    // copied into new server infos
+  std::string Hostname;           // for Connect
+  std::string Username;           // for Connect
+  std::string Password;           // for Connect
+  std::uint16_t Port = 21;        // for Connect
+  std::int32_t Timeout = 120;     // seconds; copied into new server infos
+  std::uint16_t ConRetries = 15;  // copied into new server infos
 
   // Copied into every worker created from now on (tests shorten them).
   TWorkerTimings WorkerTimings;

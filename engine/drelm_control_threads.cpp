@@ -36,8 +36,9 @@ TDrelm* TDrelmControl::StartThread(TFTPServerInfo* info, const TFTPJob* firstJob
 }
 
 void TDrelmControl::CancelThread(TDrelm* worker) {
-  const bool known = IsThread(worker) || std::any_of(reaping_.begin(), reaping_.end(),
-                                                     [&](const auto& removed) { return removed.get() == worker; });
+  const bool known =
+      IsThread(worker) || std::any_of(reaping_.begin(), reaping_.end(),
+                                      [&](const auto& removed) { return removed.get() == worker; });
   if (known) worker->Cancel();
 }
 
@@ -100,16 +101,22 @@ void TDrelmControl::StopAllThreads() {
   ReapEndedWorkers();
 }
 
-bool TDrelmControl::IsThread(const TDrelm* worker) const { return worker != nullptr && SlotOf(worker) != nullptr; }
+bool TDrelmControl::IsThread(const TDrelm* worker) const {
+  return worker != nullptr && SlotOf(worker) != nullptr;
+}
 
-TDrelm* TDrelmControl::Threads(int index) const { return workers_.at(static_cast<std::size_t>(index)).Worker.get(); }
+TDrelm* TDrelmControl::Threads(int index) const {
+  return workers_.at(static_cast<std::size_t>(index)).Worker.get();
+}
 
 // ---- freeing what removed workers leave behind --------------------------------------
 
 bool TDrelmControl::UsedByRunningWorker(const TFTPServerInfo* info) const {
   const auto uses = [&](const TDrelm* worker) { return worker->ServerInfo == info; };
-  return std::any_of(workers_.begin(), workers_.end(), [&](const TWorkerSlot& s) { return uses(s.Worker.get()); }) ||
-         std::any_of(reaping_.begin(), reaping_.end(), [&](const auto& removed) { return uses(removed.get()); });
+  return std::any_of(workers_.begin(), workers_.end(),
+                     [&](const TWorkerSlot& s) { return uses(s.Worker.get()); }) ||
+         std::any_of(reaping_.begin(), reaping_.end(),
+                     [&](const auto& removed) { return uses(removed.get()); });
 }
 
 void TDrelmControl::ReapEndedWorkers() {

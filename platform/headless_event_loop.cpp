@@ -46,7 +46,8 @@ TLoopId THeadlessEventLoop::StartTimer(std::int64_t intervalMs, bool repeating, 
   // A repeating timer of 0 ms would leave no room for anything else.
   const std::int64_t interval = std::max<std::int64_t>(intervalMs, repeating ? 1 : 0);
   const TLoopId id = nextId_++;
-  timers_[id] = {TickCount() + interval, interval, repeating, std::make_shared<TLoopCallback>(std::move(callback))};
+  timers_[id] = {TickCount() + interval, interval, repeating,
+                 std::make_shared<TLoopCallback>(std::move(callback))};
   return id;
 }
 
@@ -85,8 +86,9 @@ bool THeadlessEventLoop::RunUntil(const std::function<bool()>& done, std::int64_
 std::int64_t THeadlessEventLoop::WaitLimit(std::int64_t maxWaitMs) const {
   std::int64_t limit = maxWaitMs;
   if (!timers_.empty()) {
-    const auto earliest = std::min_element(timers_.begin(), timers_.end(),
-                                           [](const auto& a, const auto& b) { return a.second.Due < b.second.Due; });
+    const auto earliest = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+      return a.second.Due < b.second.Due;
+    });
     const std::int64_t untilDue = std::max<std::int64_t>(earliest->second.Due - TickCount(), 0);
     limit = limit < 0 ? untilDue : std::min(limit, untilDue);
   }
@@ -148,7 +150,8 @@ bool THeadlessEventLoop::RunOnce(std::int64_t maxWaitMs) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const short events = fds[i + 1].revents;
     if (events == 0) continue;
-    const auto found = std::find_if(watches_.begin(), watches_.end(), [&](const TWatch& w) { return w.Id == ids[i]; });
+    const auto found =
+        std::find_if(watches_.begin(), watches_.end(), [&](const TWatch& w) { return w.Id == ids[i]; });
     if (found == watches_.end()) continue;  // ended by an earlier callback
     if (events & POLLNVAL) {
       // Closed while watched: it would poll ready for ever.

@@ -85,7 +85,8 @@ class TControlHarness {
   // or after `from`, or -1.
   int IndexOf(const std::string& name, const engine::TDrelm* worker = nullptr, std::size_t from = 0) const {
     for (std::size_t i = from; i < Events.size(); ++i)
-      if (Events[i].Name == name && (worker == nullptr || Events[i].Worker == worker)) return static_cast<int>(i);
+      if (Events[i].Name == name && (worker == nullptr || Events[i].Worker == worker))
+        return static_cast<int>(i);
     return -1;
   }
   int Count(const std::string& name, const engine::TDrelm* worker = nullptr) const {
@@ -124,35 +125,57 @@ class TControlHarness {
   void RecordEvents() {
     using C = engine::TDrelmControlEvents;
     const std::pair<const char*, engine::TDrelmEvent C::*> plain[] = {
-        {"OnRecDelete", &C::OnRecDelete},       {"OnRecDeleteFailed", &C::OnRecDeleteFailed},
-        {"OnEndExplore", &C::OnEndExplore},     {"OnEndLocExplore", &C::OnEndLocExplore},
-        {"OnNoDirList", &C::OnNoDirList},       {"OnConnect", &C::OnConnect},
-        {"OnConnecting", &C::OnConnecting},     {"OnLogin", &C::OnLogin},
-        {"OnNoLogin", &C::OnNoLogin},           {"OnKeepAlive", &C::OnKeepAlive},
-        {"OnAbend", &C::OnAbend},               {"OnDirList", &C::OnDirList},
-        {"OnResponse", &C::OnResponse},         {"OnChangeDir", &C::OnChangeDir},
-        {"OnNoChangeDir", &C::OnNoChangeDir},   {"OnSendCommand", &C::OnSendCommand},
-        {"OnDisconnect", &C::OnDisconnect},     {"OnRestMismatch", &C::OnRestMismatch},
-        {"OnJobNoLogin", &C::OnJobNoLogin},     {"OnNeedJob", &C::OnNeedJob},
-        {"OnAuthFail", &C::OnAuthFail},         {"OnSpaceWarn", &C::OnSpaceWarn},
-        {"OnEndUpload", &C::OnEndUpload},       {"OnEndDownload", &C::OnEndDownload},
-        {"OnEndThread", &C::OnEndThread},       {"OnExploreFail", &C::OnExploreFail},
-        {"OnCustomComplete", &C::OnCustomComplete}, {"OnNoMkDir", &C::OnNoMkDir},
-        {"OnDownloadSkip", &C::OnDownloadSkip}, {"OnFoundFile", &C::OnFoundFile},
-        {"OnSocketError", &C::OnSocketError},   {"OnDiskFull", &C::OnDiskFull},
-        {"OnLoginAttempt", &C::OnLoginAttempt}, {"OnViewFile", &C::OnViewFile},
+        {"OnRecDelete", &C::OnRecDelete},
+        {"OnRecDeleteFailed", &C::OnRecDeleteFailed},
+        {"OnEndExplore", &C::OnEndExplore},
+        {"OnEndLocExplore", &C::OnEndLocExplore},
+        {"OnNoDirList", &C::OnNoDirList},
+        {"OnConnect", &C::OnConnect},
+        {"OnConnecting", &C::OnConnecting},
+        {"OnLogin", &C::OnLogin},
+        {"OnNoLogin", &C::OnNoLogin},
+        {"OnKeepAlive", &C::OnKeepAlive},
+        {"OnAbend", &C::OnAbend},
+        {"OnDirList", &C::OnDirList},
+        {"OnResponse", &C::OnResponse},
+        {"OnChangeDir", &C::OnChangeDir},
+        {"OnNoChangeDir", &C::OnNoChangeDir},
+        {"OnSendCommand", &C::OnSendCommand},
+        {"OnDisconnect", &C::OnDisconnect},
+        {"OnRestMismatch", &C::OnRestMismatch},
+        {"OnJobNoLogin", &C::OnJobNoLogin},
+        {"OnNeedJob", &C::OnNeedJob},
+        {"OnAuthFail", &C::OnAuthFail},
+        {"OnSpaceWarn", &C::OnSpaceWarn},
+        {"OnEndUpload", &C::OnEndUpload},
+        {"OnEndDownload", &C::OnEndDownload},
+        {"OnEndThread", &C::OnEndThread},
+        {"OnExploreFail", &C::OnExploreFail},
+        {"OnCustomComplete", &C::OnCustomComplete},
+        {"OnNoMkDir", &C::OnNoMkDir},
+        {"OnDownloadSkip", &C::OnDownloadSkip},
+        {"OnFoundFile", &C::OnFoundFile},
+        {"OnSocketError", &C::OnSocketError},
+        {"OnDiskFull", &C::OnDiskFull},
+        {"OnLoginAttempt", &C::OnLoginAttempt},
+        {"OnViewFile", &C::OnViewFile},
     };
     for (const auto& [name, member] : plain) {
       const std::string text = name;
       Control.*member = [this, text](engine::TDrelm& worker) { Note(text, worker, nullptr); };
     }
     const std::pair<const char*, engine::TDrelmJobEvent C::*> withJob[] = {
-        {"OnFailUpload", &C::OnFailUpload}, {"OnFailDownload", &C::OnFailDownload}, {"OnNewJob", &C::OnNewJob}};
+        {"OnFailUpload", &C::OnFailUpload},
+        {"OnFailDownload", &C::OnFailDownload},
+        {"OnNewJob", &C::OnNewJob}};
     for (const auto& [name, member] : withJob) {
       const std::string text = name;
-      Control.*member = [this, text](engine::TDrelm& worker, engine::TFTPJob& job) { Note(text, worker, &job); };
+      Control.*
+          member = [this, text](engine::TDrelm& worker, engine::TFTPJob& job) { Note(text, worker, &job); };
     }
-    Control.OnChange = [this](void* sender) { Note("OnChange", *static_cast<engine::TDrelm*>(sender), nullptr); };
+    Control.OnChange = [this](void* sender) {
+      Note("OnChange", *static_cast<engine::TDrelm*>(sender), nullptr);
+    };
   }
 };
 

@@ -39,7 +39,8 @@ TEST(DrelmControlStop, NoEventAfterStopAllThreadsAndNoWorkerThreadLeft) {
   EXPECT_FALSE(h.Control.Connected());
   EXPECT_EQ(h.Control.ThreadCount(), 0);
   EXPECT_EQ(h.Control.ServerInfoCount(), 0);
-  for (std::size_t connection = 1; connection <= 3; ++connection) EXPECT_TRUE(server.WaitClientLeft(connection));
+  for (std::size_t connection = 1; connection <= 3; ++connection)
+    EXPECT_TRUE(server.WaitClientLeft(connection));
   // Every worker thread has ended (the server's connection threads end as their clients leave).
   EXPECT_TRUE(h.RunUntil([&] { return ProcessThreadCount() == threadsBefore; }, 3000))
       << ProcessThreadCount() << " threads, " << threadsBefore << " before";
@@ -59,7 +60,8 @@ TEST(DrelmControlStop, StopAllThreadsFromAHandlerLeavesTheWorkerItServesToEndAft
   std::int64_t took = -1;
   h.React = [&](const TEventNote& note, TDrelm& worker, TFTPJob*) {
     // Once both are logged on, so that each leaves its connection at a read.
-    if (note.Name != "OnNeedJob" || &worker != asking || took >= 0 || h.Count("OnNeedJob", second) == 0) return;
+    if (note.Name != "OnNeedJob" || &worker != asking || took >= 0 || h.Count("OnNeedJob", second) == 0)
+      return;
     const std::int64_t start = platform::TickCount();
     h.Control.StopAllThreads();
     took = platform::TickCount() - start;
@@ -103,7 +105,8 @@ TEST(DrelmControlStop, DestroyingTheControllerEndsWorkersInEveryPhase) {
       TDrelm* second = h->Control.StartThread(h->Control.ServerInfo());
       if (phase == TPhase::IdleWithOneDisconnecting) {
         ASSERT_TRUE(h->RunUntil([&] {
-          return h->Count("OnNeedJob", first) > 0 && h->Count("OnNeedJob", second) > 0 && h->Count("OnLogin") == 1;
+          return h->Count("OnNeedJob", first) > 0 && h->Count("OnNeedJob", second) > 0 &&
+                 h->Count("OnLogin") == 1;
         }));
         h->Control.Disconnect();
       } else if (phase == TPhase::BlockedInARead) {
@@ -121,7 +124,8 @@ TEST(DrelmControlStop, DestroyingTheControllerEndsWorkersInEveryPhase) {
     // Workers that were still logging on may have dropped a connection before
     // the server's greeting (seen as a failed send); the others left it.
     if (phase != TPhase::WaitingInDelivery) {
-      for (std::size_t connection = 1; connection <= 3; ++connection) EXPECT_TRUE(server.WaitClientLeft(connection));
+      for (std::size_t connection = 1; connection <= 3; ++connection)
+        EXPECT_TRUE(server.WaitClientLeft(connection));
     }
   }
 }

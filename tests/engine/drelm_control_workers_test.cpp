@@ -44,7 +44,8 @@ void Connect(TControlHarness& h, const TScriptedFtpServer& server) {
 
 TEST(DrelmControlWorkers, AWorkerAsksForJobsAndTakesOneGivenInTheHandler) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
+  server.AddConnection(
+      StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
   server.Start();
   TControlHarness h;
   TFTPServerInfo* info = h.AddAccount(server.Port());
@@ -68,7 +69,8 @@ TEST(DrelmControlWorkers, AWorkerAsksForJobsAndTakesOneGivenInTheHandler) {
   // Only the events of the "other workers" column.
   EXPECT_THAT(h.MilestonesOf(worker), ElementsAre());
   EXPECT_GT(h.Count("OnResponse", worker), 0);
-  EXPECT_EQ(h.Events[static_cast<std::size_t>(h.IndexOf("OnSendCommand", worker))].LastCommand, "USER anonymous");
+  EXPECT_EQ(h.Events[static_cast<std::size_t>(h.IndexOf("OnSendCommand", worker))].LastCommand,
+            "USER anonymous");
 }
 
 TEST(DrelmControlWorkers, AnHttpJobGivenToStartThreadIsInPlaceBeforeTheWorkerRuns) {
@@ -133,10 +135,8 @@ TEST(DrelmControlWorkers, OnDirListIsForTheMainConnectionAndOnResponseForEveryWo
 
 TEST(DrelmControlWorkers, ListDirWhileTheMainConnectionIsBusyHasNoEffect) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn()
-                           .On("CWD pub", "250 Okay")
-                           .On("PWD", "257 \"/home/ftp/pub\"")
-                           .StaySilent());
+  server.AddConnection(
+      StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
   server.Start();
   TControlHarness h;
   Connect(h, server);
@@ -245,10 +245,8 @@ TEST(DrelmControlWorkers, AnAccountOfAQueuedJobOutlivesItsLastWorkerUntilRelease
 
 TEST(DrelmControlWorkers, AThrowingHandlerDoesNotDisturbTheWorker) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn()
-                           .On("CWD pub", "250 Okay")
-                           .On("PWD", "257 \"/home/ftp/pub\"")
-                           .StaySilent());
+  server.AddConnection(
+      StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
   server.Start();
   TControlHarness h;
   TFTPServerInfo* info = h.AddAccount(server.Port(), "anonymous", /*idleTimeout=*/2);
@@ -274,10 +272,8 @@ TEST(DrelmControlWorkers, AThrowingHandlerDoesNotDisturbTheWorker) {
 
 TEST(DrelmControlWorkers, ReleaseMainThreadActsOnlyOnAnIdleMainConnection) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn()
-                           .On("CWD pub", "250 Okay")
-                           .On("PWD", "257 \"/home/ftp/pub\"")
-                           .StaySilent());
+  server.AddConnection(
+      StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
   server.Start();
   TControlHarness h;
   Connect(h, server);
