@@ -298,3 +298,25 @@ TEST(DrelmControlConnect, WithoutAnEventLoopHandleNotificationsDrivesTheControll
   EXPECT_THAT(seen, ElementsAre("OnLogin", "OnDisconnect", "OnEndThread"));
   EXPECT_TRUE(server.WaitClientLeft(1));
 }
+
+TEST(DrelmControlConnect, DisconnectBetweenLogOnAttemptsKeepsTheAccountUntilTheWorkerHasEnded) {
+  // The worker reads its account (attempt limit, retry delay) right after the
+  // handler of a failed attempt returns, though its account has left the list.
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(TFtpScript().Reply("421 Not now").StaySilent());
+  server.Start();
+  TControlHarness h;
+  h.Control.Hostname = server.Host();
+  h.Control.Port = server.Port();
+  h.Control.ConRetries = 5;
+  h.React = [&](const TEventNote& note, TDrelm&, TFTPJob*) {
+    if (note.Name == "OnLoginAttempt") h.Control.Disconnect();
+  };
+  h.Control.Connect();
+  TDrelm* main = h.Control.MainThread();
+  ASSERT_TRUE(h.RunUntilEvent("OnEndThread", main));
+  EXPECT_EQ(h.Count("OnLoginAttempt"), 1);
+  EXPECT_EQ(h.Count("OnNoLogin"), 0);  // cancelled, not given up
+  EXPECT_EQ(h.Control.ServerInfoCount(), 0);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+}

@@ -47,6 +47,33 @@ TEST(DrelmControlStop, NoEventAfterStopAllThreadsAndNoWorkerThreadLeft) {
   EXPECT_FALSE(h.RunUntil([&] { return h.Events.size() > before; }, 50));
 }
 
+TEST(DrelmControlStop, CancelAllThreadsEndsEveryWorkerWithItsEvents) {
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().StaySilent(), 3);
+  server.Start();
+  TControlHarness h;
+  h.Control.Hostname = server.Host();
+  h.Control.Port = server.Port();
+  h.Control.Connect();
+  TDrelm* main = h.Control.MainThread();
+  TDrelm* first = h.Control.StartThread(h.Control.ServerInfo());
+  TDrelm* second = h.Control.StartThread(h.Control.ServerInfo());
+  ASSERT_TRUE(h.RunUntil([&] {
+    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 && main->State == wsIdle;
+  }));
+  h.Control.CancelAllThreads();
+  // Unlike stopping, cancelling keeps the events: each worker reports its end.
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count("OnEndThread") == 3; }));
+  EXPECT_EQ(h.Count("OnEndThread", main), 1);
+  EXPECT_EQ(h.Count("OnEndThread", first), 1);
+  EXPECT_EQ(h.Count("OnEndThread", second), 1);
+  EXPECT_EQ(h.Count("OnDisconnect", main), 1);  // its own disconnection, as the main connection
+  EXPECT_FALSE(h.Control.Connected());
+  EXPECT_EQ(h.Control.ThreadCount(), 0);
+  EXPECT_EQ(h.Control.ServerInfoCount(), 0);
+  EXPECT_FALSE(h.Control.Stopping());
+}
+
 TEST(DrelmControlStop, StopAllThreadsFromAHandlerLeavesTheWorkerItServesToEndAfterwards) {
   TScriptedFtpServer server;
   server.AddConnection(StandardLogOn().StaySilent(), 2);
