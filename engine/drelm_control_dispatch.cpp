@@ -1,6 +1,8 @@
 // From a worker's notification to an event: the hand-over into the main
 // thread and the table of codes, with one column for the main connection and
 // one for the other workers.
+#include <utility>
+
 #include "engine/drelm_control.h"
 #include "engine/notify_codes.h"
 #include "engine/server_info.h"
