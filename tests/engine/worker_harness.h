@@ -24,7 +24,7 @@ struct TNote {
   std::string LastCommand;
   std::string LastResponse;
   std::string ErrorMessage;
-  std::int32_t BytesReceived = 0;
+  std::int64_t BytesReceived = 0;
   bool DataConnected = false;
   std::int64_t Tick = 0;
 };
