@@ -60,9 +60,12 @@ class TransferRealServer : public TPyFtpdTest {
 
 TEST_F(TransferRealServer, FilesOfManySizesGoBothWaysByteForByte) {
   const std::vector<std::size_t> sizes = {0, 1, 4095, 4096, 4097, kBig};
+  std::vector<std::string> downs, ups;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    WriteFile(Server().Root() / "down" / ("d" + std::to_string(i)), PatternBytes(sizes[i], 10 + i));
-    WriteFile(local_ / "out" / ("u" + std::to_string(i)), PatternBytes(sizes[i], 20 + i));
+    downs.push_back(PatternBytes(sizes[i], 10 + i));
+    ups.push_back(PatternBytes(sizes[i], 20 + i));
+    WriteFile(Server().Root() / "down" / ("d" + std::to_string(i)), downs[i]);
+    WriteFile(local_ / "out" / ("u" + std::to_string(i)), ups[i]);
   }
   MakeFolder(Server().Root() / "up");
   for (bool passive : {true, false}) {
@@ -88,9 +91,8 @@ TEST_F(TransferRealServer, FilesOfManySizesGoBothWaysByteForByte) {
         << h->Notes[std::max(h->IndexOf(ncDownloadFailed), h->IndexOf(ncUploadFailed))].ErrorMessage;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       SCOPED_TRACE(sizes[i]);
-      EXPECT_TRUE(SameBytes(PatternBytes(sizes[i], 10 + i), local_ / mode / ("d" + std::to_string(i))));
-      EXPECT_TRUE(
-          SameBytes(PatternBytes(sizes[i], 20 + i), Server().Root() / "up" / ("u" + std::to_string(i))));
+      EXPECT_TRUE(SameBytes(downs[i], local_ / mode / ("d" + std::to_string(i))));
+      EXPECT_TRUE(SameBytes(ups[i], Server().Root() / "up" / ("u" + std::to_string(i))));
       fs::remove(Server().Root() / "up" / ("u" + std::to_string(i)));
     }
   }
@@ -155,7 +157,8 @@ TEST_F(TransferRealServer, DifferentDataRequeuesTheJobAndTheWholeFileFollows) {
 }
 
 TEST_F(TransferRealServer, CancellingInTheMiddleEndsATransferPromptly) {
-  WriteFile(Server().Root() / "down" / "big", PatternBytes(kBig, 6));
+  const std::string big = PatternBytes(kBig, 6);
+  WriteFile(Server().Root() / "down" / "big", big);
   WriteFile(local_ / "out" / "big", PatternBytes(kBig, 7));
   MakeFolder(Server().Root() / "up");
   for (bool download : {true, false}) {
@@ -196,5 +199,5 @@ TEST_F(TransferRealServer, CancellingInTheMiddleEndsATransferPromptly) {
   h->Start();
   ASSERT_TRUE(h->RunUntilCode(ncDownloadDone, 20000));
   EXPECT_THAT(h->SentCommands(), Contains("REST " + std::to_string(partial - 64)));
-  EXPECT_TRUE(SameBytes(PatternBytes(kBig, 6), local_ / "big"));
+  EXPECT_TRUE(SameBytes(big, local_ / "big"));
 }

@@ -2,9 +2,9 @@
 // Pieces the transfer tests share: jobs, file contents and data connection modes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/ftp_job.h"
@@ -35,10 +35,17 @@ inline engine::TFTPJob& MakeTransferJob(engine::TFTPJob& job, std::uint8_t kind,
 
 // Bytes that differ from block to block and from seed to seed, so that a
 // misplaced or repeated block shows.
+// Made eight bytes at a time (xorshift), quick enough for 50 MiB in a
+// sanitizer build.
 inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
-  std::mt19937 random(seed);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1);
   std::string bytes(size, '\0');
-  for (auto& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  for (std::size_t at = 0; at < size; at += 8) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    std::memcpy(bytes.data() + at, &state, size - at < 8 ? size - at : 8);
+  }
   return bytes;
 }
 
