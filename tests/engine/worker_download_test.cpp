@@ -4,8 +4,10 @@
 // names, the file's date and the progress figures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "engine/date_time.h"
@@ -495,4 +497,70 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
     else
       EXPECT_GT(note.TimeLeft, 0);
   }
+}
+
+namespace {
+
+// Lowers the process's file size limit so that writes beyond it fail as on a
+// full disk (EFBIG, with SIGXFSZ ignored); restores both afterwards.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(WorkerDownload, AFullDiskFailsTheDownloadAndTheWorkerStaysInStepWithTheServer) {
+  const std::string content = PatternBytes(4 << 20, 8);
+  TScriptedFtpServer server;
+  server.AddConnection(DataAndType(StandardLogOn(), true)
+                           .On("RETR /pub/f", "150 Here it comes")
+                           .Do("send until the client drops the data connection",
+                               [&](TFtpSession& session) {
+                                 try {
+                                   session.SendData(content);
+                                 } catch (const TScriptFailure&) {
+                                 }
+                                 session.CloseData();
+                               })
+                           .Reply("426 Connection closed; transfer aborted")
+                           .On("CWD pub", "250 Okay")
+                           .On("PWD", "257 \"/pub\"")
+                           .StaySilent());
+  server.Start();
+  TTempFolder folder;
+  TWorkerHarness h(server.Host(), server.Port());
+  UseDataMode(h, true);
+  TFTPJob job;
+  h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", 4 << 20));
+  h.GiveOnNeedJob(jkChangeDir, "pub");
+  {
+    TFileSizeLimit limit(1 << 20);
+    h.Start();
+    ASSERT_TRUE(h.RunUntilCode(ncDownloadFailed));
+  }
+  ASSERT_TRUE(h.RunUntilCode(ncDirChanged));
+  EXPECT_EQ(server.WaitDone(), "");
+  const int full = h.IndexOf(ncDiskFull);
+  const int failed = h.IndexOf(ncDownloadFailed);
+  ASSERT_GE(full, 0);
+  EXPECT_LT(full, failed);
+  EXPECT_EQ(h.Notes[failed].ErrorMessage, "disk full");
+  EXPECT_EQ(h.Count(ncSocketError), 0);
+  EXPECT_EQ(h.Worker().CurrentDir, "/pub/");
+  EXPECT_THAT(h.Responses(), Contains("426 Connection closed; transfer aborted"));
 }
