@@ -25,4 +25,14 @@ platform::TReplaceableTexts& FTPStrings() {
 
 std::string FTPString(TFTPStringId id) { return FTPStrings().Text(id); }
 
+std::string UnsafeFileNameText(const std::string& name) { return "unsafe file name: " + name; }
+
+std::string LocalFileOpenText(const std::string& path, const std::string& reason) {
+  return "cannot open local file " + path + ": " + reason;
+}
+
+std::string LocalFileReadText(const std::string& path, const std::string& reason) {
+  return "cannot read local file " + path + ": " + reason;
+}
+
 }  // namespace drelm::engine

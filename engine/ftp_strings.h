@@ -31,6 +31,15 @@ enum TFTPStringId : std::size_t {
 platform::TReplaceableTexts& FTPStrings();
 std::string FTPString(TFTPStringId id);
 
+// Texts of failures that are not on the replaceable list.
+// "unsafe file name: <name>": a transfer's file name that is not one plain
+// name (empty, ".", "..", or with "/" or a zero byte in it).
+std::string UnsafeFileNameText(const std::string& name);
+// "cannot open local file <path>: <reason>"
+std::string LocalFileOpenText(const std::string& path, const std::string& reason);
+// "cannot read local file <path>: <reason>"
+std::string LocalFileReadText(const std::string& path, const std::string& reason);
+
 // A failure of the engine, carrying one of the texts above (or a server's reply).
 class EDrelmException : public std::runtime_error {
  public:

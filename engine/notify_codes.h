@@ -17,11 +17,15 @@ enum TNotifyCode : int {
   ncThreadEnds = 1134,       // carries no job
   ncUploadBegins = 1135,
   ncUploadDone = 1136,       // (clear)
-  ncNewJob = 1137,           // carries a new job the receiver takes over
+  // Carries a new job (a tree walk's file, or after a resume mismatch a copy
+  // of the running download with jfNoResume set). The worker owns that job
+  // object and frees it once the notification has returned: a receiver that
+  // keeps it clones it (TFTPJob::Clone) inside its handler.
+  ncNewJob = 1137,
   ncNeedJob = 1138,          // idle, asking for work
   ncAuthFailed = 1140,
   ncDisconnected = 1141,
-  ncSpaceLow = 1144,         // (clear)
+  ncSpaceLow = 1144,         // the download goes on: its job is not cleared
   ncStateChanged = 1145,
   ncLogonAttemptFailed = 1146,
   ncCustomDone = 1147,       // (clear)

@@ -9,6 +9,7 @@
 #include "engine/reply_text.h"
 #include "engine/server_info.h"
 #include "platform/clock.h"
+#include "platform/disk_space.h"
 
 namespace drelm::engine {
 
@@ -24,6 +25,7 @@ TDrelm::TDrelm(TFTPServerInfo* serverInfo, TDrelmOwner* owner, TWorkerTimings ti
   UseProxy = serverInfo->UseProxy;
   IdleTimeout = serverInfo->Idletimeout;
   Timeout = serverInfo->Timeout;
+  FreeSpaceQuery = platform::FreeDiskBytes;
 }
 
 TDrelm::~TDrelm() {
@@ -209,6 +211,12 @@ void TDrelm::RunJob(std::uint8_t kind) {
       break;
     case jkList:
       ListDir();
+      break;
+    case jkDownload:
+      Download();
+      break;
+    case jkUpload:
+      Upload();
       break;
     default:
       // Routines of the remaining kinds are not part of this build yet: the

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,14 @@ struct TWorkerTimings {
   std::int64_t KeepAliveMs = 60000;
   std::int64_t IdlePollMs = 1000;
   std::int64_t SecondMs = 1000;
+  // Speed, time left and the disk check of a transfer are measured at most
+  // this often.
+  std::int64_t ProgressMs = 3000;
 };
+
+// Free bytes of the file system holding a folder; nothing when it cannot be
+// asked (platform::FreeDiskBytes; tests put in their own).
+using TFreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
 
 class TDrelm {
  public:
@@ -97,11 +105,21 @@ class TDrelm {
   std::atomic<float> Speed{0};
   std::string CurrentDir;
   std::vector<TDirListEntry> DirList;
-  std::atomic<std::int32_t> BytesSent{0};
-  std::atomic<std::int32_t> BytesReceived{0};
+  std::atomic<std::int64_t> BytesSent{0};      // resume or append offset included
+  std::atomic<std::int64_t> BytesReceived{0};  // resume offset included
   std::atomic<std::int32_t> TimeLeft{0};
   std::atomic<char> PathDelimiter{0};
   std::atomic<bool> Cancelled{false};  // owner's mark: the user cancelled this worker
+
+  // Transfer blocks. Under a speed limit downloads read 4096 bytes and
+  // uploads send 786 bytes at a time, so that the limit's pauses come in
+  // those steps; without one both move LargeBlockSize bytes per call.
+  static constexpr std::int32_t kDownloadBlockSize = 4096;
+  static constexpr std::int32_t kUploadBlockSize = 786;
+  static constexpr std::int32_t kDefaultLargeBlockSize = 256 * 1024;
+  // Set by the owner before Start.
+  std::int32_t LargeBlockSize = kDefaultLargeBlockSize;
+  TFreeSpaceQuery FreeSpaceQuery;
 
   // ---- worker-thread operations, used by the job routines ----------------
   void Notify(int code, TFTPJob* job = nullptr, bool clear = false);
@@ -117,6 +135,13 @@ class TDrelm {
   bool PassiveMode() const { return UseProxy && ProxyMode == pmPASV; }
   void PrepareData();
   void OpenData();
+  // Transfers of one file (jkDownload, jkUpload).
+  void Download();
+  void Upload();
+  // Called after every transfer block with the bytes so far (resume offset
+  // included); at most every ProgressMs it sets Speed and TimeLeft and, for
+  // downloads, warns (1144) when the local disk is about to run out.
+  void UpdateProgress(std::int64_t bytesSoFar, bool checkDisk);
 
  private:
   void Run();
@@ -133,12 +158,20 @@ class TDrelm {
   void ApplySpeedLimit();
   void ReadListing(TListingParser& parser);
   bool WaitForRetry();
+  // Transfer helpers.
+  void BeginProgress(std::int64_t bytesSoFar);
+  std::int32_t TransferBlockSize(std::int32_t limitedSize);
+  void DropDataConnection();
+  void ReadReplyOfBrokenTransfer();
+  void RequeueWithoutResume();
 
   TDrelmOwner* const owner_;
   const TWorkerTimings timings_;
   std::shared_ptr<platform::TAbortRequest> abort_;
   std::atomic<bool> terminated_{false};
   bool jobCleared_ = false;  // a notification of the running job set its kind to 0
+  std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
+  std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};
   std::thread thread_;
 };

@@ -53,7 +53,7 @@ void TDrelm::ReadListing(TListingParser& parser) {
       break;
     }
     if (line.empty() && reader.AtEnd()) break;
-    BytesReceived += static_cast<std::int32_t>(line.size());
+    BytesReceived += static_cast<std::int64_t>(line.size());
     if (parser.ParseLine(line, DirList) == TLineResult::Error) {
       LastResponse = ListErrorText(line);
       Notify(ncResponse);

@@ -44,12 +44,16 @@ void CloseHandle(int& handle) {
   handle = -1;
 }
 
-void ResetAndCloseHandle(int& handle) {
+void SetResetOnClose(int handle) {
   if (handle < 0) return;
   linger reset{};
   reset.l_onoff = 1;
   reset.l_linger = 0;
   setsockopt(handle, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+void ResetAndCloseHandle(int& handle) {
+  SetResetOnClose(handle);
   CloseHandle(handle);
 }
 

@@ -25,6 +25,11 @@ void ApplyClientOptions(int handle);
 // client options the close may wait up to 3 s for unsent data to be taken.
 void CloseHandle(int& handle);
 
+// Makes the next close of the descriptor reset the connection at once (what
+// is still unsent is dropped), for callers that own the descriptor through a
+// socket object and abandon a broken transfer.
+void SetResetOnClose(int handle);
+
 // Closes the descriptor at once, resetting the connection: what is still
 // unsent is dropped, so that a failed or cancelled transfer is neither delayed
 // by the linger time nor mistaken by the peer for a complete one.

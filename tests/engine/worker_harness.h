@@ -24,7 +24,11 @@ struct TNote {
   std::string LastCommand;
   std::string LastResponse;
   std::string ErrorMessage;
-  std::int32_t BytesReceived = 0;
+  std::int64_t BytesReceived = 0;
+  std::int64_t BytesSent = 0;
+  float Speed = 0;
+  std::int32_t TimeLeft = 0;
+  bool Resumed = false;
   bool DataConnected = false;
   std::int64_t Tick = 0;
 };
@@ -70,10 +74,20 @@ class TWorkerHarness {
     job->RemoteDir = remoteDir;
     pending_.push_back(std::move(job));
   }
+  // A job of the test's own making (a copy is given).
+  void GiveOnNeedJob(const engine::TFTPJob& job) { pending_.push_back(job.Clone()); }
   bool AllJobsGiven() const { return pending_.empty(); }
+
+  // Copies of the jobs announced with 1137 (the worker frees its own after
+  // the notification).
+  std::vector<std::unique_ptr<engine::TFTPJob>> NewJobs;
+
+  // Runs on the new worker before its thread starts (owner settings).
+  std::function<void(engine::TDrelm& worker)> BeforeStart;
 
   engine::TDrelm& Start() {
     worker_ = std::make_unique<engine::TDrelm>(&Info, &owner_, Timings);
+    if (BeforeStart) BeforeStart(*worker_);
     worker_->Start();
     return *worker_;
   }
@@ -143,9 +157,14 @@ class TWorkerHarness {
     note.LastResponse = worker.LastResponse;
     note.ErrorMessage = worker.ErrorMessage;
     note.BytesReceived = worker.BytesReceived;
+    note.BytesSent = worker.BytesSent;
+    note.Speed = worker.Speed;
+    note.TimeLeft = worker.TimeLeft;
+    note.Resumed = worker.Resumed;
     note.DataConnected = worker.DataSocket && worker.DataSocket->Connected();
     note.Tick = platform::TickCount();
     Notes.push_back(std::move(note));
+    if (code == engine::ncNewJob && job != nullptr) NewJobs.push_back(job->Clone());
     if (code == engine::ncNeedJob && !pending_.empty()) {
       worker.AssignJob(*pending_.front());
       pending_.pop_front();
@@ -153,9 +172,8 @@ class TWorkerHarness {
     if (React) React(code, worker, job);
   }
 
-  engine::TInboxOwner owner_{[this](int code, engine::TDrelm& worker, engine::TFTPJob* job) {
-    Record(code, worker, job);
-  }};
+  engine::TInboxOwner owner_{
+      [this](int code, engine::TDrelm& worker, engine::TFTPJob* job) { Record(code, worker, job); }};
   std::deque<std::unique_ptr<engine::TFTPJob>> pending_;
   std::unique_ptr<engine::TDrelm> worker_;
 };

@@ -39,7 +39,8 @@ TEST(WorkerLogOn, DirectLogOnReportsEachStepAndGoesIdle) {
   EXPECT_EQ(worker.PathDelimiter, '/');
   EXPECT_EQ(worker.SystemType, "UNIX Type: L8");
   EXPECT_TRUE(worker.RestSupported);
-  EXPECT_THAT(h.SentCommands(), ElementsAre("USER anonymous", "PASS *****", "REST 1", "REST 0", "SYST", "PWD"));
+  EXPECT_THAT(h.SentCommands(),
+              ElementsAre("USER anonymous", "PASS *****", "TYPE I", "REST 1", "REST 0", "SYST", "PWD"));
   // The wire carries the real password.
   EXPECT_THAT(server.Commands(), Contains("PASS guest@example.com"));
   EXPECT_THAT(h.States(), Contains(wsConnecting));
@@ -50,15 +51,16 @@ TEST(WorkerLogOn, MultiLineRepliesAreOneReplyWithANotificationPerLine) {
   // A greeting in several lines, written in pieces; a SYST reply whose
   // continuation lines do not start with digits and one that looks like the
   // end but carries another code.
-  server.AddConnection(
-      TFtpScript()
-          .SendInPieces({"220-Welcome\r\n220-to the", " server\r\n", "220 Ready\r\n"})
-          .On("USER anonymous", "230 No password needed")
-          .On("REST 1", "502 Not implemented")
-          .Expect("SYST")
-          .ReplyLines({"215-Details follow", " free text", "no digits here", "230 not the end", "215 UNIX Type: L8"})
-          .On("PWD", "257 \"/\"")
-          .StaySilent());
+  server.AddConnection(TFtpScript()
+                           .SendInPieces({"220-Welcome\r\n220-to the", " server\r\n", "220 Ready\r\n"})
+                           .On("USER anonymous", "230 No password needed")
+                           .On("TYPE I", "200 Type set to I")
+                           .On("REST 1", "502 Not implemented")
+                           .Expect("SYST")
+                           .ReplyLines({"215-Details follow", " free text", "no digits here",
+                                        "230 not the end", "215 UNIX Type: L8"})
+                           .On("PWD", "257 \"/\"")
+                           .StaySilent());
   server.Start();
   TWorkerHarness h(server.Host(), server.Port());
   TDrelm& worker = h.Start();
@@ -66,8 +68,8 @@ TEST(WorkerLogOn, MultiLineRepliesAreOneReplyWithANotificationPerLine) {
   EXPECT_EQ(server.WaitDone(), "");
   EXPECT_THAT(h.Responses(),
               ElementsAre("220-Welcome", "220-to the server", "220 Ready", "230 No password needed",
-                          "502 Not implemented", "215-Details follow", " free text", "no digits here",
-                          "230 not the end", "215 UNIX Type: L8", "257 \"/\""));
+                          "200 Type set to I", "502 Not implemented", "215-Details follow", " free text",
+                          "no digits here", "230 not the end", "215 UNIX Type: L8", "257 \"/\""));
   // 230 to USER logs on without PASS; 5xx to REST 1 means no resume.
   EXPECT_THAT(h.SentCommands(), Not(Contains("PASS *****")));
   EXPECT_FALSE(worker.RestSupported);
@@ -164,19 +166,26 @@ TEST(WorkerLogOn, ThroughProxyTheTargetTravelsInTheUserName) {
     std::uint16_t targetPort;
     std::vector<std::string> expected;
   } cases[] = {
-      {"pmUSER on port 2121", pmUSER, 2121,
-       {"USER anonymous@ftp.example.org 2121", "PASS *****", "REST 1", "REST 0", "SYST", "PWD"}},
-      {"pmUSER on port 21", pmUSER, 21,
-       {"USER anonymous@ftp.example.org", "PASS *****", "REST 1", "REST 0", "SYST", "PWD"}},
-      {"pmUSERLogin", pmUSERLogin, 21,
-       {"USER proxyuser", "PASS *****", "USER anonymous@ftp.example.org", "PASS *****", "REST 1", "REST 0",
-        "SYST", "PWD"}},
+      {"pmUSER on port 2121",
+       pmUSER,
+       2121,
+       {"USER anonymous@ftp.example.org 2121", "PASS *****", "TYPE I", "REST 1", "REST 0", "SYST", "PWD"}},
+      {"pmUSER on port 21",
+       pmUSER,
+       21,
+       {"USER anonymous@ftp.example.org", "PASS *****", "TYPE I", "REST 1", "REST 0", "SYST", "PWD"}},
+      {"pmUSERLogin",
+       pmUSERLogin,
+       21,
+       {"USER proxyuser", "PASS *****", "USER anonymous@ftp.example.org", "PASS *****", "TYPE I", "REST 1",
+        "REST 0", "SYST", "PWD"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer proxy;
     TFtpScript script = TFtpScript().Reply("220 Proxy ready");
-    if (c.mode == pmUSERLogin) script.On("USER proxyuser", "331 Proxy password").On("PASS proxypw", "230 Proxy ok");
+    if (c.mode == pmUSERLogin)
+      script.On("USER proxyuser", "331 Proxy password").On("PASS proxypw", "230 Proxy ok");
     const std::string target = c.expected[c.mode == pmUSERLogin ? 2 : 0].substr(5);
     proxy.AddConnection(LogOnAfterGreeting(script, target).StaySilent());
     proxy.Start();

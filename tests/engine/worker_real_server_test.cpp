@@ -44,9 +44,9 @@ TEST_F(WorkerRealServer, LogsOnChangesDirectoriesAndListsTenThousandEntries) {
     TDrelm& worker = h->Start();
     ASSERT_TRUE(h->RunUntilCode(ncLoggedOn, 10000));
     EXPECT_EQ(worker.CurrentDir, "/");
-    // This server refuses REST while the type is still ASCII, so the restart
-    // probe right after log-on finds no resume support.
-    EXPECT_FALSE(worker.RestSupported);
+    // This server refuses REST while the type is ASCII: the probe runs after
+    // "TYPE I" and finds resume support.
+    EXPECT_TRUE(worker.RestSupported);
     EXPECT_EQ(worker.SystemType, "UNIX Type: L8");
 
     ASSERT_TRUE(h->RunUntilCode(ncDirListed, 20000));

@@ -6,11 +6,12 @@
 
 namespace drelm::testing {
 
-// USER, PASS, the restart probe, SYST and PWD after the greeting.
+// USER, PASS, the binary type and the restart probe, SYST and PWD after the greeting.
 inline TFtpScript LogOnAfterGreeting(TFtpScript script, const std::string& user = "anonymous",
                                      const std::string& pwdReply = "257 \"/home/ftp\" is the current directory") {
   return script.On("USER " + user, "331 Password please")
       .On("PASS guest@example.com", "230 Logged on")
+      .On("TYPE I", "200 Type set to I")
       .On("REST 1", "350 Restarting at 1")
       .On("REST 0", "350 Restarting at 0")
       .On("SYST", "215 UNIX Type: L8")

@@ -1,0 +1,116 @@
+// Downloads or uploads one file with a worker, the way a queue worker does,
+// and prints the wall time per transfer (log-on not included) and the
+// program's peak memory:
+//   transfer_bench HOST PORT USER PASSWORD get|put REMOTE_DIR LOCAL_DIR NAME
+//                  [ROUNDS] [active] [block=BYTES]
+// "get" fetches REMOTE_DIR/NAME into LOCAL_DIR, "put" sends LOCAL_DIR/NAME to
+// REMOTE_DIR. "block=" sets the block size used without a speed limit (786
+// gives the block size of a limited upload). bench/transfer_vs_curl.sh runs it
+// beside curl against the same server.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/notify_codes.h"
+#include "engine/server_info.h"
+#include "engine/worker.h"
+#include "engine/worker_owner.h"
+#include "platform/clock.h"
+#include "platform/local_file.h"
+
+using namespace drelm;
+using namespace drelm::engine;
+
+namespace {
+
+// Peak resident memory of this process in KiB, from /proc.
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 9) {
+    std::fprintf(stderr,
+                 "usage: %s HOST PORT USER PASSWORD get|put REMOTE_DIR LOCAL_DIR NAME [ROUNDS] [active] "
+                 "[block=BYTES]\n",
+                 argv[0]);
+    return 2;
+  }
+  TFTPServerInfo info;
+  info.Hostname = argv[1];
+  info.Port = static_cast<std::uint16_t>(std::atoi(argv[2]));
+  info.Username = argv[3];
+  info.Password = argv[4];
+  info.Timeout = 60;
+  info.ConRetries = 1;
+  info.UseProxy = true;
+  info.Mode = pmPASV;
+  const bool download = std::string(argv[5]) == "get";
+  std::string remoteDir = argv[6];
+  if (remoteDir.empty() || remoteDir.back() != '/') remoteDir += '/';
+  const std::string localDir = argv[7];
+  const std::string name = argv[8];
+  int rounds = 3;
+  std::int32_t block = TDrelm::kDefaultLargeBlockSize;
+  for (int i = 9; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "active")
+      info.Mode = pmNone;
+    else if (arg.rfind("block=", 0) == 0)
+      block = std::atoi(arg.c_str() + 6);
+    else
+      rounds = std::atoi(arg.c_str());
+  }
+
+  std::vector<std::int64_t> times;
+  bool failed = false;
+  std::int64_t started = 0;
+  std::int64_t bytes = 0;
+  TInboxOwner owner([&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncDownloadDone || code == ncUploadDone) {
+      times.push_back(platform::TickCount() - started);
+      bytes = download ? worker.BytesReceived.load() : worker.BytesSent.load();
+    }
+    if (code == ncDownloadFailed || code == ncUploadFailed || code == ncLogonGivenUp || code == ncAbend) {
+      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.ErrorMessage.c_str(),
+                   worker.LastResponse.c_str());
+      failed = true;
+    }
+    if (code == ncNeedJob && !failed && static_cast<int>(times.size()) < rounds) {
+      TFTPJob job;
+      job.Kind = download ? jkDownload : jkUpload;
+      job.RemoteDir = remoteDir;
+      job.LocalDir = localDir;
+      job.FileName = name;
+      job.Flags = jfNoResume | jfBinary;  // every round moves the whole file
+      job.Size = download ? 0 : platform::LocalFileSize(localDir + "/" + name);
+      started = platform::TickCount();
+      worker.AssignJob(job);
+    }
+  });
+  TDrelm worker(&info, &owner);
+  worker.LargeBlockSize = block;
+  worker.Start();
+  while (!failed && static_cast<int>(times.size()) < rounds && !worker.Ended())
+    owner.Inbox().WaitAndHandle(100);
+  worker.Cancel();
+  while (!worker.WaitForEnd(10)) owner.Inbox().HandleAll();
+  if (failed || static_cast<int>(times.size()) < rounds) return 1;
+  std::sort(times.begin(), times.end());
+  const std::int64_t median = times[times.size() / 2];
+  std::printf("%s %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n",
+              download ? "download" : "upload", static_cast<long long>(bytes), block,
+              static_cast<long long>(median), rounds,
+              median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0,
+              PeakMemoryKb());
+  return 0;
+}

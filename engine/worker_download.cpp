@@ -1,0 +1,160 @@
+// Downloading one file (jkDownload): skip a complete local copy, resume a
+// partial one after checking the 64 bytes before its end, or fetch it whole.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "engine/ftp_strings.h"
+#include "engine/notify_codes.h"
+#include "engine/reply_text.h"
+#include "engine/transfer_names.h"
+#include "engine/worker.h"
+#include "platform/file_time.h"
+#include "platform/local_file.h"
+
+namespace drelm::engine {
+
+namespace {
+
+// A resumed download restarts this many bytes before the end of the local
+// file and checks them against the first data that comes.
+constexpr std::int64_t kResumeOverlap = 64;
+
+}  // namespace
+
+void TDrelm::RequeueWithoutResume() {
+  // The owner queues a copy that fetches the whole file; it clones the job
+  // during the handler, the worker frees its own copy afterwards.
+  Notify(ncResumeMismatch);
+  std::unique_ptr<TFTPJob> whole = Job.Clone();
+  whole->Flags |= jfNoResume;
+  Notify(ncNewJob, whole.get(), true);
+  whole.reset();
+  try {
+    SendCommand("ABOR");
+    ReadReply();
+    if (LastResponse.find("bort ") == std::string::npos) ReadReply();
+    DataSocket->Close();
+    SendCommand("NOOP");
+    ReadReply();
+  } catch (const std::exception& error) {
+    // The job is already back in the queue: no failure notification.
+    HandleError(error, true);
+  }
+}
+
+void TDrelm::Download() {
+  Resumed = false;
+  Speed = 0;
+  BytesReceived = 0;
+  platform::TLocalFile file;
+  std::string localPath;
+  bool createdFile = false;    // the file did not exist before this download
+  bool accepted = false;       // the server accepted RETR
+  bool finalReplyDue = false;  // ... and its final reply has not been read
+  try {
+    if (!IsSafeFileName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
+    const std::string remotePath = Job.RemoteDir + Job.FileName;
+    localPath = LocalPathOf(Job.LocalDir, Job.FileName);
+
+    if (Job.Size == 0) {
+      SendCommand(CommandLine("SIZE", remotePath));
+      if (ReadReply() < 3) Job.Size = SizeOfReply(LastResponse, 3, 64);
+    }
+    PrepareData();
+    SendCommand(Job.Flags & jfAscii ? "TYPE A" : "TYPE I");
+    ReadReply();
+
+    const std::int64_t localSize = platform::LocalFileSize(localPath);
+    const bool mayResume = !(Job.Flags & jfNoResume);
+    if (mayResume && Job.Size != 0 && localSize == Job.Size) {
+      Notify(ncDownloadSkipped, nullptr, true);
+      Speed = 0;
+      BytesReceived = 0;
+      return;
+    }
+    std::int64_t resumeOffset = -1;
+    if (mayResume && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
+      if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
+        throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+      resumeOffset = localSize - kResumeOverlap;
+      if (!file.Seek(resumeOffset)) throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+      SendCommand("REST " + std::to_string(resumeOffset));
+      ReadReply();
+      BytesReceived = resumeOffset;
+      Resumed = true;
+    } else if (!file.Open(localPath, platform::TFileOpen::ReadWriteCreate, &createdFile)) {
+      // Opened, not truncated: an existing file is replaced only once the
+      // server has accepted the transfer.
+      throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+    }
+
+    SendCommand(CommandLine("RETR", remotePath));
+    if (PassiveMode()) OpenData();
+    if (ReadReply() > 2)
+      throw EDrelmException(LastResponse.size() > 4 ? LastResponse.substr(4) : std::string());
+    accepted = true;
+    finalReplyDue = true;
+    if (!PassiveMode()) OpenData();
+    if (!Resumed && !file.Truncate(0))
+      throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+
+    Notify(ncDownloadBegins);
+    BeginProgress(BytesReceived);
+    const auto buffer = std::make_unique<char[]>(
+        static_cast<std::size_t>(LargeBlockSize > kDownloadBlockSize ? LargeBlockSize : kDownloadBlockSize));
+    bool verify = Resumed;
+    for (;;) {
+      int count = 0;
+      DataSocket->Read(buffer.get(), TransferBlockSize(kDownloadBlockSize), count);
+      if (verify && count > 0) {
+        verify = false;
+        // The first bytes must be those the local file holds at the offset.
+        const std::int64_t n = count < kResumeOverlap ? count : kResumeOverlap;
+        char local[kResumeOverlap];
+        if (!file.ReadAt(local, n, resumeOffset) || std::memcmp(local, buffer.get(), n) != 0) {
+          finalReplyDue = false;  // read by the abort exchange
+          RequeueWithoutResume();
+          break;
+        }
+      }
+      if (count > 0) {
+        BytesReceived += count;
+        if (file.Write(buffer.get(), count) < count) {
+          Notify(ncDiskFull, nullptr, true);
+          throw EDrelmException(fsDiskFull);
+        }
+      }
+      UpdateProgress(BytesReceived, true);
+      if (count == 0 || Terminated()) {
+        DropDataConnection();
+        if (Terminated()) throw EDrelmException(fsTerminated);
+        // A job without a date (0) leaves the file's time as it is.
+        if (Job.Date != 0) {
+          const std::time_t date = DateTimeToUnixTime(Job.Date);
+          if (date != static_cast<std::time_t>(-1)) platform::SetFileModTime(file.Handle(), date);
+        }
+        file.Close();
+        UpdateProgress(BytesReceived, true);
+        finalReplyDue = false;
+        if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
+        Notify(ncDownloadDone, nullptr, true);
+        break;
+      }
+    }
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+    file.Close();
+    // A refused or never started transfer leaves no file behind that was not there before.
+    if (createdFile && !accepted) std::remove(localPath.c_str());
+    if (finalReplyDue && !Terminated()) ReadReplyOfBrokenTransfer();
+    Notify(ncDownloadFailed, nullptr, true);
+  }
+  file.Close();
+  DropDataConnection();
+  Speed = 0;
+  BytesReceived = 0;
+}
+
+}  // namespace drelm::engine

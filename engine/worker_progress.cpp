@@ -1,0 +1,46 @@
+// Progress of a transfer: speed, time left and the watch over local disk
+// space, measured at most every ProgressMs (3 s).
+#include <cmath>
+
+#include "engine/notify_codes.h"
+#include "engine/worker.h"
+#include "platform/clock.h"
+
+namespace drelm::engine {
+
+namespace {
+
+// The download warns when less than this is left beyond the rest of the file.
+constexpr std::int64_t kSpaceReserve = 50000;
+
+}  // namespace
+
+void TDrelm::BeginProgress(std::int64_t bytesSoFar) {
+  progressTick_ = platform::TickCount();
+  progressBytes_ = bytesSoFar;
+}
+
+void TDrelm::UpdateProgress(std::int64_t bytesSoFar, bool checkDisk) {
+  const std::int64_t now = platform::TickCount();
+  const std::int64_t elapsed = now - progressTick_;
+  if (elapsed <= timings_.ProgressMs) return;
+  const double speed =
+      static_cast<double>(bytesSoFar - progressBytes_) * 1000.0 / static_cast<double>(elapsed);
+  Speed = static_cast<float>(speed);
+  progressTick_ = now;
+  progressBytes_ = bytesSoFar;
+
+  const std::int64_t rest = Job.Size - bytesSoFar;
+  TimeLeft = Job.Size > 0 && speed > 0 && rest > 0 ? static_cast<std::int32_t>(std::lround(rest / speed)) : 0;
+
+  if (!checkDisk || !FreeSpaceQuery) return;
+  const std::optional<std::uint64_t> freeBytes = FreeSpaceQuery(Job.LocalDir);
+  if (!freeBytes) return;  // the file system cannot be asked: no check
+  // What the rest of the file will take, and a reserve.
+  const std::int64_t neededKb = ((rest > 0 ? rest : 0) + kSpaceReserve) / 1024;
+  // The download goes on, so its job keeps its kind: a job freed here could
+  // be overwritten by AssignJob while its file is still being written.
+  if (static_cast<std::int64_t>(*freeBytes / 1024) < neededKb) Notify(ncSpaceLow);
+}
+
+}  // namespace drelm::engine

@@ -1,0 +1,111 @@
+// Uploading one file (jkUpload): append to a partial remote copy when the
+// local file is older than the job says, else store it whole.
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "engine/date_time.h"
+#include "engine/ftp_strings.h"
+#include "engine/notify_codes.h"
+#include "engine/reply_text.h"
+#include "engine/transfer_names.h"
+#include "engine/worker.h"
+#include "platform/file_time.h"
+#include "platform/local_file.h"
+
+namespace drelm::engine {
+
+void TDrelm::Upload() {
+  Resumed = false;
+  Speed = 0;
+  BytesSent = 0;
+  platform::TLocalFile file;
+  bool finalReplyDue = false;  // the server accepted the transfer and owes its final reply
+  try {
+    if (!IsSafeFileName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
+    const std::string remotePath = Job.RemoteDir + Job.FileName;
+    const std::string localPath = LocalPathOf(Job.LocalDir, Job.FileName);
+
+    SendCommand(Job.Flags & jfAscii ? "TYPE A" : "TYPE I");
+    ReadReply();
+    PrepareData();
+    if (!file.Open(localPath, platform::TFileOpen::Read))
+      throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+
+    bool appending = false;
+    if (RestSupported && !(Job.Flags & jfNoResume)) {
+      SendCommand(CommandLine("SIZE", remotePath));
+      // Without a size from the server there is nothing to append to: a
+      // refused SIZE (a missing file, or ASCII type) stores the file whole.
+      if (ReadReply() < 3) {
+        const std::int64_t remoteSize = SizeOfReply(LastResponse, 4);
+        const std::optional<std::int64_t> localTime = platform::FileModTime(file.Handle());
+        // Equal times do not append.
+        const bool olderThanJob =
+            localTime && UnixTimeToDateTime(static_cast<std::time_t>(*localTime)) < Job.Date;
+        if (olderThanJob && Job.Size >= 1 && remoteSize >= 0 && remoteSize < Job.Size &&
+            remoteSize <= file.Size()) {
+          if (!file.Seek(remoteSize))
+            throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
+          BytesSent = remoteSize;
+          SendCommand(CommandLine("APPE", remotePath));
+          if (PassiveMode()) OpenData();
+          if (ReadReply() > 2) {
+            // Refused: store the file whole on a fresh data connection
+            // (active mode keeps its listening socket ready).
+            if (PassiveMode()) {
+              DataSocket->Close();
+              PrepareData();
+            }
+            if (!file.Seek(0)) throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
+            BytesSent = 0;
+          } else {
+            Resumed = true;
+            appending = true;
+          }
+        }
+      }
+    }
+    if (!appending) {
+      SendCommand(CommandLine("STOR", remotePath));
+      if (PassiveMode()) OpenData();
+      if (ReadReply() > 2) throw EDrelmException(fsUploadNotAllowed);
+    }
+    finalReplyDue = true;
+    if (!PassiveMode()) OpenData();
+
+    Notify(ncUploadBegins);
+    BeginProgress(BytesSent);
+    const std::int64_t fileSize = file.Size();
+    const auto buffer = std::make_unique<char[]>(
+        static_cast<std::size_t>(LargeBlockSize > kUploadBlockSize ? LargeBlockSize : kUploadBlockSize));
+    for (;;) {
+      const std::int32_t block = TransferBlockSize(kUploadBlockSize);
+      const std::int64_t count = file.Read(buffer.get(), block);
+      if (count < 0) throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
+      if (count > 0) {
+        DataSocket->SendBuf(buffer.get(), static_cast<int>(count));
+        BytesSent += count;
+      }
+      UpdateProgress(BytesSent, false);
+      if (count < block || BytesSent == fileSize || Terminated()) break;
+    }
+    if (Terminated()) throw EDrelmException(fsTerminated);
+    // Closing the data connection ends the file for the server.
+    DataSocket->Close();
+    finalReplyDue = false;
+    if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
+    file.Close();
+    Notify(ncUploadDone, nullptr, true);
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+    if (finalReplyDue && !Terminated()) ReadReplyOfBrokenTransfer();
+    Notify(ncUploadFailed, nullptr, true);
+  }
+  file.Close();
+  DropDataConnection();
+  Speed = 0;
+  BytesSent = 0;
+}
+
+}  // namespace drelm::engine
