@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   worker.Cancel();
   while (!worker.WaitForEnd(10)) owner.Inbox().HandleAll();
   if (failed || static_cast<int>(times.size()) < rounds) return 1;
+  // Blocks below the speed-limited size are not used (TDrelm::TransferBlockSize).
+  const std::int32_t limited = download ? TDrelm::kDownloadBlockSize : TDrelm::kUploadBlockSize;
+  if (block < limited) block = limited;
   std::sort(times.begin(), times.end());
   const std::int64_t median = times[times.size() / 2];
   std::printf("%s %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n",
