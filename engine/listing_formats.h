@@ -19,7 +19,7 @@ struct TListingLine {
   std::uint8_t Kind = dkFile;
   std::string_view Name;
   std::string_view Attributes;
-  std::int32_t Size = 0;
+  std::int64_t Size = 0;
   TDateTime Date = 0;
 };
 

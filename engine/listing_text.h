@@ -24,19 +24,19 @@ inline std::size_t SkipToken(std::string_view text, std::size_t from) {
   return from;
 }
 
-// A byte count in decimal: one or more digits and nothing else. Sizes beyond
-// the 32-bit range of a listing entry are clamped to INT32_MAX, so that a
-// large file stays visible with the largest size the entry can hold.
-inline bool ReadSize(std::string_view text, std::int32_t& size) {
+// A byte count in decimal: one or more digits and nothing else. Files of
+// many gigabytes are common, so sizes are 64-bit; an absurd count beyond
+// 10^18 is clamped there rather than overflowing.
+inline bool ReadSize(std::string_view text, std::int64_t& size) {
   if (text.empty()) return false;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMax = 1000000000000000000;
   std::int64_t value = 0;
   for (char c : text) {
     if (!IsDigit(c)) return false;
-    value = value * 10 + (c - '0');
-    if (value > kMax) value = kMax + 1;  // saturate; stays far from overflow
+    // Saturates at kMax + 1 before the multiplication could overflow.
+    value = value > kMax / 10 ? kMax + 1 : value * 10 + (c - '0');
   }
-  size = static_cast<std::int32_t>(value > kMax ? kMax : value);
+  size = value > kMax ? kMax : value;
   return true;
 }
 
