@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "platform/registry.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 using namespace drelm::platform;
-using drelm::platform::test::TTempDir;
+using TTempDir = drelm::testing::TTempFolder;
 
 namespace {
 

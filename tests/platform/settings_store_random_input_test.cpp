@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/settings_store_fuzz_body.h"
+#include "tests/support/random_text.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ std::string MakeInput(std::mt19937& rng) {
                                         "%.2n",       "Software\\DrelmFTP",
                                         "ConTimeout", "ff",
                                         "\\xZZ",      "%"};
-  std::string text;
-  const int length = std::uniform_int_distribution<int>(0, 60)(rng);
-  for (int i = 0; i < length; ++i) {
-    if (rng() % 4 == 0) {
-      text += static_cast<char>(rng() & 0xFF);
-    } else {
-      text += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
-    }
-  }
-  return text;
+  return drelm::testing::RandomTextOfPieces(rng, kPieces, 60);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/language_file_fuzz_body.h"
+#include "tests/support/random_text.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ std::string MakeInput(std::mt19937& rng) {
                                         "@@",         "#13#10",      "#13#1",     "Version=13207",
                                         "Label1=",    "%s",          "%.2n",      "%",
                                         "<",          ">",           "</"};
-  std::string text;
-  const int length = std::uniform_int_distribution<int>(0, 50)(rng);
-  for (int i = 0; i < length; ++i) {
-    if (rng() % 4 == 0) {
-      text += static_cast<char>(rng() & 0xFF);
-    } else {
-      text += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
-    }
-  }
-  return text;
+  return drelm::testing::RandomTextOfPieces(rng, kPieces, 50);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #pragma once
 // A settings key in a store file of the test's own, plus recording controls
 // and helpers that put raw values into the store or read them back.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,31 +11,18 @@
 #include "platform/registry_file.h"
 #include "settings/reg_controls.h"
 #include "settings/reg_source.h"
+#include "tests/support/temp_folder.h"
 #include "settings/reg_variable.h"
 
 namespace drelm::settings::test {
 
 inline constexpr const char* kKeyPath = "Software\\DrelmFTP";
 
-class TStoreFolder {
+// A folder of the test's own holding the store file.
+class TStoreFolder : public drelm::testing::TTempFolder {
  public:
-  TStoreFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "drelm-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TStoreFolder() {
-    std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 error);
-    std::filesystem::remove_all(path_, error);
-  }
-  TStoreFolder(const TStoreFolder&) = delete;
-  TStoreFolder& operator=(const TStoreFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path File() const { return path_ / "settings.store"; }
-
- private:
-  std::filesystem::path path_;
+  TStoreFolder() : TTempFolder("drelm-settings") {}
+  std::filesystem::path File() const { return Path() / "settings.store"; }
 };
 
 // Puts raw values into the store file.

@@ -41,8 +41,14 @@ TTempFolder::TTempFolder(std::string_view prefix) {
 }
 
 TTempFolder::~TTempFolder() {
+  namespace fs = std::filesystem;
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  // Give back write permission first, so that a folder a test made read-only
+  // goes too.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+    if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
 }
 
 void WriteFile(const std::filesystem::path& file, std::string_view contents) {

@@ -10,7 +10,8 @@ namespace drelm::testing {
 
 class TTempFolder {
  public:
-  // Made under $TMPDIR (or /tmp) with a unique name starting with the prefix.
+  // Made under $TMPDIR (or /tmp) with a unique name starting with the prefix;
+  // removed with its contents, read-only folders included.
   explicit TTempFolder(std::string_view prefix = "drelm-test");
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
