@@ -48,6 +48,8 @@ class TRemoteTree {
   void AddDir(const std::string& path, std::vector<std::string> lines) {
     state_->Dirs[path] = std::move(lines);
   }
+  // The current directory once the worker has logged on ("/" unless set).
+  void StartIn(const std::string& path) { state_->Cwd = path; }
   // The directory exists in the listing of its parent but CWD is refused.
   void RefuseCwd(const std::string& path) { state_->RefusedCwd.insert(path); }
   // LIST in this directory is refused with 550.
