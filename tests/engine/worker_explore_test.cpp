@@ -292,3 +292,62 @@ TEST(WorkerExplore, TheControllerHandsEachJobToOnNewJobForTheOwnerToKeep) {
   queue.clear();
   EXPECT_EQ(info->JobRefs, 2);
 }
+
+TEST(WorkerExplore, AJobGivenWhileTheWalkRunsIsIgnoredAndOneGivenAtItsEndIsTaken) {
+  // The walk's directory changes report with Job.Kind 0, yet the walk still
+  // owns Job: a job given then must not replace it.
+  TRemoteTree tree;
+  tree.AddDir("/t", {FileLine("f", 5), DirLine("d")});
+  tree.AddDir("/t/d", {FileLine("g", 7)});
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder target("drelm-explore");
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t", jfAscii, 4));
+  TFTPJob intruder;
+  intruder.Kind = jkChangeDir;
+  intruder.FileName = "/elsewhere";
+  TFTPJob next;
+  next.Kind = jkCustom;
+  next.FileName = "NOOP";
+  std::int64_t total = -1;
+  h.React = [&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncDirChanged || code == ncDirListed) worker.AssignJob(intruder);
+    if (code == ncExploreDone) {
+      total = worker.Job.Size;
+      worker.AssignJob(next);
+    }
+  };
+  h.Start();
+  ASSERT_TRUE(h.RunUntilCode(ncCustomDone));
+  EXPECT_EQ(total, 12);
+  ASSERT_THAT(NamesOf(h.NewJobs), ElementsAre("f", "g"));
+  EXPECT_EQ(h.NewJobs[1]->Flags, jfAscii);
+  EXPECT_EQ(h.NewJobs[1]->MaxAttempts, 4);
+  EXPECT_THAT(server.CommandsOf(1), Not(Contains("CWD /elsewhere")));
+  EXPECT_EQ(CommandsAfterLogOn(server.CommandsOf(1)).back(), "NOOP");
+}
+
+TEST(WorkerExplore, ACancelEndsTheWalkBeforeTheNextDirectory) {
+  TRemoteTree tree;
+  tree.AddDir("/t", {FileLine("f", 1), DirLine("d"), FileLine("g", 1)});
+  tree.AddDir("/t/d", {FileLine("never", 1)});
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder target("drelm-explore");
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t"));
+  h.React = [&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncNewJob) worker.Cancel();
+  };
+  h.Start();
+  ASSERT_TRUE(h.RunUntilCode(ncExploreFailed));
+  EXPECT_EQ(h.Notes[h.IndexOf(ncExploreFailed)].ErrorMessage, "terminated");
+  EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("f", "g"));  // the directory in hand is finished
+  EXPECT_THAT(server.CommandsOf(1), Not(Contains("CWD /t/d")));
+  EXPECT_TRUE(h.RunUntilEnded());
+}
