@@ -35,7 +35,9 @@ TDrelm::~TDrelm() {
   }
 }
 
-void TDrelm::Start() { thread_ = std::thread([this] { Run(); }); }
+void TDrelm::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void TDrelm::Cancel() {
   PostAbort();
@@ -51,7 +53,7 @@ bool TDrelm::WaitForEnd(std::int64_t timeoutMs) {
 }
 
 void TDrelm::AssignJob(const TFTPJob& job) {
-  if (Job.Kind.load(std::memory_order_acquire) != jkIdle) return;
+  if (Job.Kind.load(std::memory_order_acquire) != jkIdle || walking_.load()) return;
   TFTPJob copy;
   copy.Assign(job);
   if (const char delimiter = PathDelimiter.load(); delimiter != 0) {
@@ -85,6 +87,20 @@ void TDrelm::Notify(int code, TFTPJob* job, bool clear) {
     jobCleared_ = true;
   }
   owner_->Deliver(code, *this, job);
+}
+
+void TDrelm::ReportSkipped(const std::string& text) {
+  LastResponse = text;
+  Notify(ncResponse);
+}
+
+void TDrelm::CheckWalkGoesOn() {
+  if (Terminated()) throw EDrelmException(fsTerminated);
+  if (!ControlSocket->Connected()) {
+    // Nothing more can be done on this connection: the worker ends.
+    Terminate();
+    throw EDrelmException(fsConnectionClosed);
+  }
 }
 
 void TDrelm::SetState(std::uint8_t state) {
@@ -218,12 +234,29 @@ void TDrelm::RunJob(std::uint8_t kind) {
     case jkUpload:
       Upload();
       break;
+    case jkScanIncoming:
+      ScanIncoming();
+      break;
+    case jkExplore:
+      Explore();
+      break;
+    case jkLocExplore:
+      LocalExplore();
+      break;
+    case jkRecDelete:
+      DeleteTree();
+      break;
+    case jkCustom:
+      RunCommandList();
+      break;
+    case jkViewFile:
+      ViewFile();
+      break;
     default:
-      // Routines of the remaining kinds are not part of this build yet: the
-      // worker ends as for an unknown kind.
       Terminate();
       break;
   }
+  EndWalk();
 }
 
 void TDrelm::IdleWait() {

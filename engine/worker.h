@@ -63,8 +63,9 @@ class TDrelm {
 
   // ---- owner operations -------------------------------------------------
   void Start();
-  // Copies the job into Job unless the worker is busy (Job.Kind not 0); the
-  // kind becomes visible to the worker only once every other field is in place.
+  // Copies the job into Job unless the worker is busy (Job.Kind not 0, or a
+  // tree walk running); the kind becomes visible to the worker only once every
+  // other field is in place.
   void AssignJob(const TFTPJob& job);
   void SetSpeedLimit(std::int32_t bytesPerSecond);
   // Cancelling: the terminate flag, the abort request for a blocked socket
@@ -80,7 +81,7 @@ class TDrelm {
 
   // ---- fields (see the notes on who writes what) -------------------------
   bool UseProxy = false;
-  std::atomic<bool> ReuseWhenDone{false};  // owner's mark
+  std::atomic<bool> ReuseWhenDone{false};    // owner's mark
   std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle (owner may set)
   std::atomic<std::int32_t> IdleSeconds{0};
   std::string ProxyServer;
@@ -142,6 +143,16 @@ class TDrelm {
   // included); at most every ProgressMs it sets Speed and TimeLeft and, for
   // downloads, warns (1144) when the local disk is about to run out.
   void UpdateProgress(std::int64_t bytesSoFar, bool checkDisk);
+  // Tree walks and command batches, one routine per job kind: jkExplore,
+  // jkLocExplore, jkRecDelete, jkCustom, jkViewFile and jkScanIncoming. The
+  // walks keep a work list and never recurse; the jobs they make go to the
+  // owner one by one with 1137.
+  void Explore();
+  void LocalExplore();
+  void DeleteTree();
+  void RunCommandList();
+  void ViewFile();
+  void ScanIncoming();
 
  private:
   void Run();
@@ -164,13 +175,28 @@ class TDrelm {
   void DropDataConnection();
   void ReadReplyOfBrokenTransfer();
   void RequeueWithoutResume();
+  // Walk helpers.
+  void BeginWalk() { walking_ = true; }
+  void EndWalk() { walking_ = false; }
+  // A response line (1130) for the log that says what a walk left out.
+  void ReportSkipped(const std::string& text);
+  void ReadViewLines();
+  // Throws "terminated" once the worker is told to stop, and "connection
+  // closed by server" (ending the worker) once the control connection is
+  // gone: the directory changes and listings of a walk swallow their own
+  // failures, so the walk asks before each step.
+  void CheckWalkGoesOn();
 
   TDrelmOwner* const owner_;
   const TWorkerTimings timings_;
   std::shared_ptr<platform::TAbortRequest> abort_;
   std::atomic<bool> terminated_{false};
   bool jobCleared_ = false;  // a notification of the running job set its kind to 0
-  std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
+  // Set while a walk runs. Its directory changes and listings report with
+  // Job.Kind 0, yet the walk still reads and grows Job: AssignJob leaves the
+  // job alone meanwhile, as for a busy worker.
+  std::atomic<bool> walking_{false};
+  std::int64_t progressTick_ = 0;  // time and byte count of the last measurement
   std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};
   std::thread thread_;

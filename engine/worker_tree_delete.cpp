@@ -1,0 +1,64 @@
+// Tree deletion (jkRecDelete): every file of a remote tree is deleted where
+// it lies, then the directories, the deepest first, and the worker returns
+// to the directory it started in.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/ftp_strings.h"
+#include "engine/notify_codes.h"
+#include "engine/reply_text.h"
+#include "engine/walk_names.h"
+#include "engine/worker.h"
+
+namespace drelm::engine {
+
+void TDrelm::DeleteTree() {
+  BeginWalk();
+  try {
+    // An empty name or "." would delete the directory the tree lies in.
+    if (!IsSafeWalkName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
+    const std::string startDir = PrintDir();
+    std::deque<std::string> walk{Job.RemoteDir + Job.FileName};
+    std::vector<std::string> entered;
+    while (!walk.empty()) {
+      CheckWalkGoesOn();
+      // A directory that cannot be entered is neither emptied nor removed,
+      // so removing its parent fails; one whose listing failed is not emptied
+      // either (its DirList is not this directory's).
+      if (ChangeDir(walk.front()) && ListDir()) {
+        for (const TDirListEntry& entry : DirList) {
+          if (entry.Name == "." || entry.Name == "..") continue;
+          if (!IsSafeWalkName(entry.Name)) {
+            // A name such as "../x" would reach outside the tree.
+            ReportSkipped(UnsafeNameSkippedText(entry.Name));
+            continue;
+          }
+          if (entry.Kind == dkDirectory) {
+            walk.push_back(CurrentDir + entry.Name);
+            continue;
+          }
+          SendCommand(CommandLine("DELE", entry.Name));  // files and links alike
+          if (ReadReply() > 2) throw EDrelmException(fsForbidden);
+        }
+        entered.push_back(CurrentDir);
+      }
+      walk.pop_front();
+    }
+    for (auto dir = entered.rbegin(); dir != entered.rend(); ++dir) {
+      CheckWalkGoesOn();
+      SendCommand(CommandLine("RMD", *dir));
+      if (ReadReply() > 2) throw EDrelmException(fsForbidden);
+    }
+    // The tree is gone: a failure on the way back does not undo that.
+    if (!startDir.empty()) ChangeDir(startDir);
+    EndWalk();
+    Notify(ncRecDeleteDone, nullptr, true);
+  } catch (const std::exception& error) {
+    HandleError(error, true);
+    EndWalk();
+    Notify(ncRecDeleteFailed, nullptr, true);
+  }
+}
+
+}  // namespace drelm::engine
