@@ -32,6 +32,7 @@ namespace drelm::engine {
 
 class TFTPServerInfo;
 class TListingParser;
+class THttpRetrieval;
 
 // The worker's long intervals. Tests shorten them; the defaults are the
 // program's. SecondMs is the length of one second of RetryDelay, IdleTimeout
@@ -144,6 +145,9 @@ class TDrelm {
   void UpdateProgress(std::int64_t bytesSoFar, bool checkDisk);
 
  private:
+  // The HTTP retrieval runs in place of the log-on and uses the transfer helpers.
+  friend class THttpRetrieval;
+
   void Run();
   void CreateSockets();
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
