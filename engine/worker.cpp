@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/ftp_strings.h"
+#include "engine/http_retrieval.h"
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
 #include "engine/server_info.h"
@@ -168,9 +169,11 @@ void TDrelm::Run() {
   // reported after that.
   std::optional<std::string> failure;
   try {
-    if (Job.Flags & jfHTTP) throw EDrelmException("HTTP retrieval is not available in this build");
     const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
-    if (throughProxy ? LogOnThroughProxy() : LogOnDirectly()) RunJobs();
+    if (Job.Flags & jfHTTP)
+      THttpRetrieval(*this).Run();
+    else if (throughProxy ? LogOnThroughProxy() : LogOnDirectly())
+      RunJobs();
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (...) {

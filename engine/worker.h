@@ -32,6 +32,7 @@ namespace drelm::engine {
 
 class TFTPServerInfo;
 class TListingParser;
+class THttpRetrieval;
 
 // The worker's long intervals. Tests shorten them; the defaults are the
 // program's. SecondMs is the length of one second of RetryDelay, IdleTimeout
@@ -155,6 +156,9 @@ class TDrelm {
   void ScanIncoming();
 
  private:
+  // The HTTP retrieval runs in place of the log-on and uses the transfer helpers.
+  friend class THttpRetrieval;
+
   void Run();
   void CreateSockets();
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);

@@ -1,5 +1,9 @@
 #pragma once
-// Pieces the transfer tests share: jobs, file contents and data connection modes.
+// Pieces the transfer tests share: jobs, file contents, data connection
+// modes and a stand-in for a full disk.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,5 +52,26 @@ inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
   }
   return bytes;
 }
+
+// Lowers the process's file size limit so that writes beyond it fail as on a
+// full disk (EFBIG, with SIGXFSZ ignored); restores both afterwards.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 }  // namespace drelm::testing

@@ -499,31 +499,6 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
   }
 }
 
-namespace {
-
-// Lowers the process's file size limit so that writes beyond it fail as on a
-// full disk (EFBIG, with SIGXFSZ ignored); restores both afterwards.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = old_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
-
-}  // namespace
-
 TEST(WorkerDownload, AFullDiskFailsTheDownloadAndTheWorkerStaysInStepWithTheServer) {
   const std::string content = PatternBytes(4 << 20, 8);
   TScriptedFtpServer server;

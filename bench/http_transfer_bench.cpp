@@ -1,0 +1,98 @@
+// Fetches one file over HTTP with a worker per round, the way a queued HTTP
+// job runs (probe, then fetch), and prints the wall time per retrieval and
+// the program's peak memory:
+//   http_transfer_bench HOST PORT REMOTE_PATH LOCAL_DIR [ROUNDS] [block=BYTES]
+// REMOTE_PATH is the path on the server ("/files/big.bin"); the file lands in
+// LOCAL_DIR under its last name. Every round fetches the whole file.
+// bench/http_vs_curl.sh runs it beside curl against the same nginx.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/notify_codes.h"
+#include "engine/server_info.h"
+#include "engine/worker.h"
+#include "engine/worker_owner.h"
+#include "platform/clock.h"
+
+using namespace drelm;
+using namespace drelm::engine;
+
+namespace {
+
+// Peak resident memory of this process in KiB, from /proc.
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s HOST PORT REMOTE_PATH LOCAL_DIR [ROUNDS] [block=BYTES]\n", argv[0]);
+    return 2;
+  }
+  TFTPServerInfo info;
+  info.Hostname = argv[1];
+  info.Port = static_cast<std::uint16_t>(std::atoi(argv[2]));
+  info.Timeout = 60;
+  const std::string path = argv[3];
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    std::fprintf(stderr, "REMOTE_PATH must start with /\n");
+    return 2;
+  }
+  const std::string localDir = argv[4];
+  int rounds = 3;
+  std::int32_t block = TDrelm::kDefaultLargeBlockSize;
+  for (int i = 5; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("block=", 0) == 0)
+      block = std::atoi(arg.c_str() + 6);
+    else
+      rounds = std::atoi(arg.c_str());
+  }
+
+  std::vector<std::int64_t> times;
+  std::int64_t bytes = 0;
+  bool failed = false;
+  TInboxOwner owner([&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncDownloadDone) bytes = worker.BytesReceived.load();
+    if (code == ncDownloadFailed) {
+      std::fprintf(stderr, "failed: %s\n", worker.ErrorMessage.c_str());
+      failed = true;
+    }
+  });
+  for (int round = 0; round < rounds && !failed; ++round) {
+    TFTPJob job;
+    job.Kind = jkDownload;
+    job.Flags = jfHTTP | jfNoResume;  // every round moves the whole file
+    job.RemoteDir = path.substr(0, slash + 1);
+    job.FileName = path.substr(slash + 1);
+    job.LocalDir = localDir;
+    const std::int64_t started = platform::TickCount();
+    TDrelm worker(&info, &owner);
+    worker.LargeBlockSize = block;
+    worker.AssignJob(job);
+    worker.Start();
+    while (!worker.WaitForEnd(5)) owner.Inbox().HandleAll();
+    owner.Inbox().HandleAll();
+    times.push_back(platform::TickCount() - started);
+  }
+  if (failed) return 1;
+  if (block < TDrelm::kDownloadBlockSize) block = TDrelm::kDownloadBlockSize;
+  std::sort(times.begin(), times.end());
+  const std::int64_t median = times[times.size() / 2];
+  std::printf(
+      "http download %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n",
+      static_cast<long long>(bytes), block, static_cast<long long>(median), rounds,
+      median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0, PeakMemoryKb());
+  return 0;
+}
