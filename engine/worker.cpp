@@ -36,9 +36,7 @@ TDrelm::~TDrelm() {
   }
 }
 
-void TDrelm::Start() {
-  thread_ = std::thread([this] { Run(); });
-}
+void TDrelm::Start() { thread_ = std::thread([this] { Run(); }); }
 
 void TDrelm::Cancel() {
   PostAbort();

@@ -82,7 +82,7 @@ class TDrelm {
 
   // ---- fields (see the notes on who writes what) -------------------------
   bool UseProxy = false;
-  std::atomic<bool> ReuseWhenDone{false};    // owner's mark
+  std::atomic<bool> ReuseWhenDone{false};  // owner's mark
   std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle (owner may set)
   std::atomic<std::int32_t> IdleSeconds{0};
   std::string ProxyServer;
@@ -200,7 +200,7 @@ class TDrelm {
   // Job.Kind 0, yet the walk still reads and grows Job: AssignJob leaves the
   // job alone meanwhile, as for a busy worker.
   std::atomic<bool> walking_{false};
-  std::int64_t progressTick_ = 0;  // time and byte count of the last measurement
+  std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
   std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};
   std::thread thread_;
