@@ -85,7 +85,9 @@ TEST(WorkerDirectory, ABackslashInTheFirstDirectoryMakesItTheDelimiterForGood) {
   h.GiveOnNeedJob(jkChangeDir, "/unix/style");
   TDrelm& worker = h.Start();
   ASSERT_TRUE(h.RunUntilCode(ncLoggedOn));
-  EXPECT_EQ(worker.CurrentDir, "C:\\inetpub\\ftproot\\");
+  // The worker goes on with the change of folder once the note is handled,
+  // so the folder at log-on is read from the note.
+  EXPECT_EQ(h.Notes[h.IndexOf(ncLoggedOn)].CurrentDir, "C:\\inetpub\\ftproot\\");
   ASSERT_TRUE(h.RunUntilCode(ncDirChanged));
   EXPECT_EQ(worker.PathDelimiter, '\\');
   EXPECT_EQ(worker.CurrentDir, "/unix/style\\");

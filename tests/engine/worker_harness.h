@@ -24,6 +24,7 @@ struct TNote {
   std::string LastCommand;
   std::string LastResponse;
   std::string ErrorMessage;
+  std::string CurrentDir;  // as it was while the worker waited on this note
   std::int64_t BytesReceived = 0;
   std::int64_t BytesSent = 0;
   float Speed = 0;
@@ -156,6 +157,7 @@ class TWorkerHarness {
     note.LastCommand = worker.LastCommand;
     note.LastResponse = worker.LastResponse;
     note.ErrorMessage = worker.ErrorMessage;
+    note.CurrentDir = worker.CurrentDir;
     note.BytesReceived = worker.BytesReceived;
     note.BytesSent = worker.BytesSent;
     note.Speed = worker.Speed;
