@@ -20,6 +20,7 @@
 #include "platform/file_time.h"
 #include "tests/engine/http_run.h"
 #include "tests/engine/transfer_test_support.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scripted_http_server.h"
 #include "transport/socket_texts.h"
 
@@ -346,6 +347,22 @@ TEST(HttpRetrieval, ThroughAProxyARedirectionWithoutAPortGoesToPort80OfTheNewHos
   EXPECT_EQ(requests[1].Header("Host"), "mirror.example");
   EXPECT_EQ(requests[2].Header("Host"), "mirror.example");
   EXPECT_EQ(ReadFile(run.Local("B.bin")), "from the mirror");
+}
+
+TEST(HttpRetrieval, AHostThatRefusesTheConnectionFailsTheJobAsASocketFailure) {
+  for (bool throughProxy : {false, true}) {
+    SCOPED_TRACE(throughProxy ? "the proxy refuses" : "the server refuses");
+    const std::uint16_t closed = UnusedLoopbackPort();
+    THttpRun run("127.0.0.1", closed, "/", "f");
+    if (throughProxy) run.Proxy = "127.0.0.1:" + std::to_string(closed);
+    run.Run();
+    EXPECT_EQ(run.Outcome.Code, ncDownloadFailed);
+    EXPECT_EQ(run.Outcome.ErrorMessage, SocketFailureText(TSocketFailure::NoConnection));
+    // The socket failure is reported first, then the failed download.
+    EXPECT_THAT(run.h.CodesWithoutStates(),
+                ElementsAre(ncSocketError, ncDownloadFailed, ncDisconnected, ncThreadEnds));
+    EXPECT_THAT(FilesIn(run.Folder.Path()), ElementsAre());
+  }
 }
 
 TEST(HttpRetrieval, AProxyPortThatIsNoNumberFailsTheJobBeforeAnyConnection) {
