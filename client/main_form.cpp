@@ -1,8 +1,11 @@
 #include "client/main_form.h"
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "client/byte_size.h"
+#include "platform/disk_space.h"
 #include "platform/text_format.h"
 #include "services/dialog_captions.h"
 #include "services/message_table.h"
@@ -117,6 +120,8 @@ void TMainForm::FormCreate() {
   SetText("Edit2", std::to_string(Value("UpDown1")));
   SetText("NumTryEdit", std::to_string(Value("UpDown2")));
   SetCaption(Name(), Message(5));
+  SetCaption("Panel7", Message(5));
+  SetItem("StatusBar1", 0, platform::FormatText(Message(0), {queue_->Count()}));
   if (view_) view_->SetApplicationTitle(Message(6));
   SetDown("StopProcessButton", true);
 }
@@ -314,8 +319,22 @@ void TMainForm::SetCaptionColor(int index, settings::TColor color) {
 }
 
 void TMainForm::ChangeLocalDir(const std::string& folder) {
-  localDir_ = folder;
-  SetCaption("Panel6", folder);
+  // "." and other relative folders are taken from the working folder.
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  std::string shown = error || path.empty() ? folder : path.string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  localDir_ = shown;
+  SetCaption("Panel6", shown);
+  ShowLocalStatus();
+}
+
+void TMainForm::ShowLocalStatus() {
+  std::string text = localDir_;
+  if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
+    text += " " + platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
+  }
+  SetItem("StatusBar1", 2, text);
 }
 
 void TMainForm::SetURLSnatcher(bool on) {

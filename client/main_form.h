@@ -155,6 +155,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void BuildMenus();
   void WireCommands();
   void ApplyLanguage();
+  // Status panel 2: the local folder and its free space.
+  void ShowLocalStatus();
 
   TMainFormHost host_;
   std::unique_ptr<TQueueStore> queue_;
