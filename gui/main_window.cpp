@@ -120,12 +120,14 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
 
   BuildStatusBar();
   BuildTray();
+  qApp->installEventFilter(this);
   binder_.Bind(this);
   binder_.BindChildren(this);
   form_.AttachMainView(this);
 }
 
 TMainWindow::~TMainWindow() {
+  qApp->removeEventFilter(this);
   if (form_.MainView() == this) form_.AttachMainView(nullptr);
 }
 
@@ -465,6 +467,11 @@ void TMainWindow::ShowAbout(const std::vector<std::string>& lines) {
 void TMainWindow::Quit() {
   quitting_ = true;
   QApplication::quit();
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !form_.ShowHints()) return true;
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -57,6 +57,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Swallows tooltips of every window while "Show Hints" is off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
