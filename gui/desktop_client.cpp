@@ -37,11 +37,13 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   };
   host.MakeOptionsView = [this](settings::TOptionsForm& form) {
     auto dialog = std::make_unique<TFormDialog>(form, window_);
-    dialog->resize(520, 420);
+    dialog->resize(680, 440);
     return dialog;
   };
   host.MakeConnectView = [this](settings::TConnectForm& form) {
-    return std::make_unique<TFormDialog>(form, window_);
+    auto dialog = std::make_unique<TFormDialog>(form, window_);
+    dialog->resize(480, 300);
+    return dialog;
   };
   host.MakePasswordView = [this](bookmarks::TPasswordForm& form) {
     return std::make_unique<TFormDialog>(form, window_);

@@ -106,7 +106,7 @@ QWidget* TFormDialog::Make(const TElement& element, QWidget* parent) {
     case TElementKind::Panel: {
       auto* frame = new QFrame(parent);
       frame->setFrameShape(QFrame::Box);
-      frame->setMinimumSize(60, 20);
+      frame->setFixedSize(64, 20);
       frame->setAutoFillBackground(true);
       widget = frame;
       binder_.SetApplier(element.Name, [frame](const TElement& panel, forms::TElementProperty property) {
