@@ -1,0 +1,363 @@
+#include "client/main_form.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "client/byte_size.h"
+#include "platform/disk_space.h"
+#include "platform/text_format.h"
+#include "services/dialog_captions.h"
+#include "services/message_table.h"
+
+namespace drelm::client {
+
+using settings::TPane;
+
+namespace {
+
+// The menus the language file names, with their sections.
+constexpr std::pair<const char*, const char*> kMenus[] = {
+    {"MainMenu1", "Mainform.MainMenu"},   {"ThreadPopupMenu", "Mainform.ThreadPopupMenu"},
+    {"LocalMenu", "Mainform.LocalMenu"},  {"RemoteMenu", "Mainform.RemoteMenu"},
+    {"TrayPopupMenu", "Mainform.TrayPopupMenu"},
+};
+
+const char* ListOf(TPane pane) { return pane == TPane::Remote ? "RemoteListView" : "LocalListView"; }
+
+}  // namespace
+
+settings::TColor LogLineColor(const std::string& text) {
+  switch (text.empty() ? '\0' : text[0]) {
+    case '!':
+      return kLogRed;
+    case '<':
+      return text.size() > 2 && text[2] >= '1' && text[2] <= '3' ? kLogGreen : kLogMaroon;
+    case '>':
+      return kLogBlue;
+    default:
+      return kLogBlack;
+  }
+}
+
+TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(std::move(host)) {
+  if (host_.Loop) DrelmControl1.AttachTo(*host_.Loop);
+  queue_ = host_.MakeQueue ? host_.MakeQueue(DrelmControl1) : std::make_unique<TServerOnlyQueueStore>(DrelmControl1);
+  // The design-time values of the controller; the settings replace most.
+  DrelmControl1.UseProxy = false;
+  DrelmControl1.MaxLogin = 0;
+  DrelmControl1.Idletimeout = 30;
+  DrelmControl1.LISTcmd = "LIST";
+  DrelmControl1.RetryDelay = 5;
+  DrelmControl1.MaxThreads = 16;
+  DrelmControl1.Port = 21;
+  DrelmControl1.ConRetries = 10;
+  for (services::TLogfile* log : {&CmdLogfile, &DownloadLogfile, &UploadLogfile}) {
+    log->MaxSize = 500000;
+    log->Timestamp = true;
+  }
+  Resloader1.StrRes = services::DefaultMessages();
+  passwordPrompts_.MakeView = host_.MakePasswordView;
+  passwordPrompts_.Message = [this](std::size_t index) { return Message(index); };
+  passwordPrompts_.Loader = &Resloader1;
+  BuildElements();
+  WireCommands();
+}
+
+TMainForm::~TMainForm() {
+  // Workers may still deliver into the loop; stop them while the window exists.
+  DrelmControl1.StopAllThreads();
+  DrelmControl1.Detach();
+}
+
+void TMainForm::AttachMainView(TMainView* view) {
+  view_ = view;
+  AttachView(view);
+  passwordPrompts_.Boxes = view;
+}
+
+void TMainForm::WireCommands() {
+  OnClick("Exit1", [this] { Exit1Click(); });
+  OnClick("ToolButton11", [this] { Exit1Click(); });
+  OnClick("Shutdown1", [this] { Shutdown1Click(); });
+  OnClick("Options1", [this] { Options1Click(); });
+  OnClick("About1", [this] { About1Click(); });
+  OnClick("Showhints1", [this] { Showhints1Click(); });
+  OnClick("AutoFormResize", [this] { AutoFormResizeClick(); });
+  OnClick("Overview", [this] { OverviewClick(); });
+  OnClick("KeywordSearch", [this] { KeywordSearchClick(); });
+  OnClick("WebPage1", [this] { WebPage1Click(); });
+  OnClick("Translation1", [this] { Translation1Click(); });
+  OnClick("Help1", [this] { Help1Click(); });
+  OnClick("StopProcessButton", [this] {
+    SetDown("StopProcessButton", !Element("StopProcessButton").Down);
+    SetHint("StopProcessButton", Message(QueueProcessingOn() ? 34 : 33));
+  });
+  // The spinners show their position in their read-only fields; the thread
+  // limit goes to the controller.
+  OnChange("UpDown1", [this] {
+    SetText("Edit2", std::to_string(Value("UpDown1")));
+    DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
+  });
+  OnChange("UpDown2", [this] { SetText("NumTryEdit", std::to_string(Value("UpDown2"))); });
+  OnChange("PageControl1", [] {});
+}
+
+// ---- start and close --------------------------------------------------------------------
+
+void TMainForm::FormCreate() {
+  ApplyLanguage();
+  paneHeaderColour_ = captionColors_.First;
+  lockPassword_.clear();
+  CmdLogfile.SetFilename(host_.ProgramDir + "ftpcmds.txt");
+  DownloadLogfile.SetFilename(host_.ProgramDir + "downloads.txt");
+  UploadLogfile.SetFilename(host_.ProgramDir + "uploads.txt");
+  customCommandPending_ = false;
+  queueTimerArmed_ = false;
+  lastDisplayRefresh_ = 0;
+  collectArchiveMembers_ = false;
+  connectedShown_ = false;
+  SetText("Edit2", std::to_string(Value("UpDown1")));
+  SetText("NumTryEdit", std::to_string(Value("UpDown2")));
+  SetCaption(Name(), Message(5));
+  SetCaption("Panel7", Message(5));
+  SetItem("StatusBar1", 0, platform::FormatText(Message(0), {queue_->Count()}));
+  if (view_) view_->SetApplicationTitle(Message(6));
+  SetDown("StopProcessButton", true);
+}
+
+void TMainForm::ApplyLanguage() {
+  Resloader1.Filename = host_.ProgramDir + "language.dat";
+  Resloader1.RequiredVersion = services::kRequiredLanguageVersion;
+  try {
+    Resloader1.LoadStrings();
+    if (Resloader1.Version < services::kRequiredLanguageVersion) {
+      AddLogLine(kOldLanguageFileWarning);
+      AddLogLine(kOldLanguageFileAdvice);
+    }
+    services::LoadTextLists(Resloader1);
+    Resloader1.TranslateForm(*this, "Mainform");
+    for (const auto& [menu, section] : kMenus) {
+      forms::TMenuTarget target(*this, menu);
+      Resloader1.TranslateMenu(target, section);
+    }
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+bool TMainForm::FormClose() {
+  try {
+    queue_->SaveQueueFile(host_.ProgramDir + "default.lfq");
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+    return false;
+  }
+  queue_->Clear();
+  if (host_.Pause) host_.Pause(150);
+  if (DataModule1) {
+    DataModule1->CloseStatistics();
+    try {
+      DataModule1->WriteAll();
+    } catch (const std::exception& error) {
+      ShowError(error.what());
+    }
+  }
+  DrelmControl1.StopAllThreads();
+  closed_ = true;
+  return true;
+}
+
+void TMainForm::Exit1Click() {
+  if (FormClose() && view_) view_->Quit();
+}
+
+void TMainForm::Shutdown1Click() {
+  if (view_) view_->Quit();
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+void TMainForm::Options1Click() {
+  if (!OptionsForm) return;
+  Focus("LogBox");
+  if (OptionsForm->Execute() == forms::mrOK && DataModule1) {
+    try {
+      DataModule1->WriteAll();
+    } catch (const std::exception& error) {
+      ShowError(error.what());
+    }
+  }
+}
+
+void TMainForm::About1Click() {
+  const std::int32_t bytes = DataModule1 ? DataModule1->Int("BytesDrelmed").Value() : 0;
+  std::vector<std::string> lines = {
+      "DrelmFTP",
+      "Version " + std::to_string(services::kProgramVersion),
+      FormatByteSize(bytes) + " drelmed so far...",
+      platform::FormatText(Message(122), {Resloader1.Language}),
+  };
+  if (view_) view_->ShowAbout(lines);
+}
+
+void TMainForm::Showhints1Click() {
+  const bool on = !Checked("Showhints1");
+  SetShowHints(on);
+}
+
+void TMainForm::AutoFormResizeClick() {
+  if (!DataModule1) return;
+  settings::TRegBoolVariable& autoSize = DataModule1->Bool("AutoSizeForm");
+  autoSize.SetValue(!autoSize.Value());
+}
+
+void TMainForm::OverviewClick() {
+  if (host_.Desktop && !host_.Desktop->Open(host_.HelpFile)) ShowError("Cannot open " + host_.HelpFile);
+}
+
+void TMainForm::KeywordSearchClick() {
+  const std::string target = host_.HelpFile + "#keywords";
+  if (host_.Desktop && !host_.Desktop->Open(target)) ShowError("Cannot open " + target);
+}
+
+void TMainForm::WebPage1Click() {
+  if (host_.Desktop && !host_.Desktop->Open(kProductWebPage)) ShowError(std::string("Cannot open ") + kProductWebPage);
+}
+
+void TMainForm::Translation1Click() {
+  ShowMessageBox(platform::FormatText(kTranslationInfoFormat,
+                                      {Resloader1.Language, services::kProgramVersion, Resloader1.Version,
+                                       Resloader1.AuthorName, Resloader1.AuthorMail}),
+                 services::mkInformation, forms::bsOK);
+}
+
+void TMainForm::Help1Click() { SetEnabled("Translation1", Resloader1.Version != services::kNoLanguageVersion); }
+
+void TMainForm::ConnectToURL(const std::string& url) { AddLogLine("~ " + Message(24) + ": " + url); }
+
+// ---- shared ------------------------------------------------------------------------------
+
+int TMainForm::ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons) {
+  if (!view_) return forms::mrCancel;
+  return view_->MessageBox(text, services::DialogCaption(kind), kind, buttons);
+}
+
+void TMainForm::ShowError(const std::string& text) { ShowMessageBox(text, services::mkError, forms::bsOK); }
+
+void TMainForm::AddLogLine(const std::string& text) {
+  if (text.empty()) return;
+  if (logLines_.size() > kMaxLogLines) {
+    logLines_.erase(logLines_.begin());
+    if (view_) view_->DeleteFirstLogLine();
+  }
+  logLines_.push_back(text);
+  if (view_) view_->AppendLogLine(text, LogLineColor(text));
+}
+
+void TMainForm::SetQueueProcessing(bool on) { SetDown("StopProcessButton", !on); }
+
+// ---- what the settings apply ------------------------------------------------------------------
+
+void TMainForm::SetShowHints(bool on) {
+  showHints_ = on;
+  SetCheckedQuietly("Showhints1", on);
+}
+
+void TMainForm::SetThreadSpinner(int position) {
+  SetValue("UpDown1", position);
+  SetText("Edit2", std::to_string(Value("UpDown1")));
+  DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
+}
+
+void TMainForm::SetAttemptsSpinner(int position) {
+  SetValue("UpDown2", position);
+  SetText("NumTryEdit", std::to_string(Value("UpDown2")));
+}
+
+void TMainForm::SetArchiveDetailsVisible(bool visible) { SetVisible("DetailsListview", visible); }
+
+void TMainForm::SetLogActive(settings::TLogKind log, bool active) {
+  services::TLogfile& file = log == settings::TLogKind::Commands    ? CmdLogfile
+                             : log == settings::TLogKind::Downloads ? DownloadLogfile
+                                                                    : UploadLogfile;
+  file.SetActive(active);
+}
+
+void TMainForm::SetAutoSizeChecked(bool checked) { SetCheckedQuietly("AutoFormResize", checked); }
+
+void TMainForm::SetDirectoriesFirst(TPane pane, bool first) { dirsFirst_[pane == TPane::Remote] = first; }
+
+int TMainForm::ColumnWidth(TPane pane, int column) const {
+  if (view_) return view_->ColumnWidth(ListOf(pane), column);
+  return columnWidths_[pane == TPane::Remote][column];
+}
+
+void TMainForm::SetColumnWidth(TPane pane, int column, int width) {
+  columnWidths_[pane == TPane::Remote][column] = width;
+  if (view_) view_->SetColumnWidth(ListOf(pane), column, width);
+}
+
+settings::TWindowSize TMainForm::WindowSize() const { return view_ ? view_->WindowSize() : settings::TWindowSize{}; }
+
+void TMainForm::MaximizeWindow() {
+  if (view_) view_->MaximizeWindow();
+}
+
+void TMainForm::SetWindowSize(int width, int height) {
+  if (view_) view_->SetWindowSize(width, height);
+}
+
+void TMainForm::SetMainFont(const settings::TFontChoice& font) {
+  if (view_) view_->SetMainFont(font);
+}
+
+void TMainForm::SetCaptionColor(int index, settings::TColor color) {
+  (index == 0 ? captionColors_.First : index == 1 ? captionColors_.Second : captionColors_.Text) = color;
+  if (index == 0) paneHeaderColour_ = color;
+  if (view_) view_->SetCaptionColors(captionColors_);
+}
+
+void TMainForm::ChangeLocalDir(const std::string& folder) {
+  // "." and other relative folders are taken from the working folder.
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  std::string shown = error || path.empty() ? folder : path.string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  localDir_ = shown;
+  SetCaption("Panel6", shown);
+  ShowLocalStatus();
+}
+
+void TMainForm::ShowLocalStatus() {
+  std::string text = localDir_;
+  if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
+    text += " " + platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
+  }
+  SetItem("StatusBar1", 2, text);
+}
+
+void TMainForm::SetURLSnatcher(bool on) {
+  if (urlSnatcher_ == on) return;
+  urlSnatcher_ = on;
+  SetCheckedQuietly("URLSnatcher1", on);
+  SetCheckedQuietly("URLSnatcher2", on);
+  AddLogLine(Message(on ? 78 : 79));
+}
+
+int TMainForm::Splitter(int index) const {
+  if (index == 3) return Value("PageControl1");
+  return view_ ? view_->Splitter(index) : 0;
+}
+
+bool TMainForm::ApplySplitter(int index, int value) {
+  if (index == 3) {
+    if (value < 0 || value > 3) return false;
+    SetValue("PageControl1", value);
+    return true;
+  }
+  if (view_) view_->SetSplitter(index, value);
+  return true;
+}
+
+}  // namespace drelm::client

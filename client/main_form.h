@@ -1,0 +1,185 @@
+#pragma once
+// TMainForm: the logic of the client's main window. It owns the engine
+// controller, the language loader and the three log files; it builds the
+// window's named elements (tool bar, menus, panes, tabs, status bar), runs
+// FormCreate and FormClose, keeps the session log, and answers the
+// window-wide commands (options, about, help, language information, exit
+// and the tray's "Shutdown"). The settings module reaches the window
+// through TSettingsWindow. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bookmarks/password_form.h"
+#include "client/main_view.h"
+#include "client/queue_store.h"
+#include "engine/drelm_control.h"
+#include "forms/form.h"
+#include "platform/event_loop.h"
+#include "services/logfile.h"
+#include "services/res_loader.h"
+#include "settings/data_module.h"
+#include "settings/options_form.h"
+#include "settings/settings_window.h"
+
+namespace drelm::client {
+
+// The version the program reports in its language information.
+inline constexpr const char* kProductWebPage = "https://drelmftp.example.org/";
+inline constexpr const char* kTranslationInfoFormat =
+    "DrelmFTP Localized Version\r\nLanguage: %s\r\nProgram Version: %d\r\nTranslation Version: %d\r\n\r\nTranslation "
+    "by %s <%s> !";
+inline constexpr const char* kOldLanguageFileWarning = "WARNING: Cannot use language file. Need a newer version !";
+inline constexpr const char* kOldLanguageFileAdvice =
+    "Checkout the DrelmFTP Web Page (see Help menu) for an updated translation file.";
+inline constexpr std::size_t kMaxLogLines = 100;
+
+// Log line colours, 0x00BBGGRR.
+inline constexpr settings::TColor kLogRed = 0x000000FF;
+inline constexpr settings::TColor kLogGreen = 0x00008000;
+inline constexpr settings::TColor kLogMaroon = 0x00000080;
+inline constexpr settings::TColor kLogBlue = 0x00FF0000;
+inline constexpr settings::TColor kLogBlack = 0x00000000;
+// The colour of a session log line, chosen by its first character.
+settings::TColor LogLineColor(const std::string& text);
+
+// What the window is given by the program that makes it.
+struct TMainFormHost {
+  platform::TEventLoop* Loop = nullptr;
+  // The per-user data folder with its trailing "/": every data file lives here.
+  std::string ProgramDir;
+  // The HTML help shipped with the program: its contents page.
+  std::string HelpFile;
+  TDesktop* Desktop = nullptr;
+  // Pauses the closing sequence (150 ms); tests make it a no-op.
+  std::function<void(std::int64_t ms)> Pause;
+  // Makes the queue the window keeps; by default the server-only stand-in.
+  std::function<std::unique_ptr<TQueueStore>(engine::TDrelmControl&)> MakeQueue;
+  // Makes the view of a password dialog.
+  std::function<std::unique_ptr<forms::TFormView>(bookmarks::TPasswordForm&)> MakePasswordView;
+};
+
+class TMainForm : public forms::TForm, public settings::TSettingsWindow {
+ public:
+  explicit TMainForm(TMainFormHost host);
+  ~TMainForm() override;
+
+  // ---- owned components ---------------------------------------------------------
+  engine::TDrelmControl DrelmControl1;
+  services::TResLoader Resloader1;
+  services::TLogfile CmdLogfile;
+  services::TLogfile DownloadLogfile;
+  services::TLogfile UploadLogfile;
+  TQueueStore& Queue() { return *queue_; }
+
+  // The view; also the message box of the whole program.
+  void AttachMainView(TMainView* view);
+  TMainView* MainView() const { return view_; }
+  // Set by the program once they exist.
+  settings::TOptionsForm* OptionsForm = nullptr;
+  settings::TDataModule1* DataModule1 = nullptr;
+
+  // ---- the window's life -----------------------------------------------------------
+  void FormCreate();
+  // The closing sequence; false when writing the queue file failed (the error
+  // was shown and the window stays open).
+  bool FormClose();
+  // "E&xit", "Quit" and the close box: FormClose, then the application ends.
+  void Exit1Click();
+  // The tray's "Shutdown": the application ends at once; nothing is written.
+  void Shutdown1Click();
+  bool Closed() const { return closed_; }
+
+  // ---- commands -------------------------------------------------------------------
+  void Options1Click();
+  void About1Click();
+  void Showhints1Click();
+  void AutoFormResizeClick();
+  void OverviewClick();
+  void KeywordSearchClick();
+  void WebPage1Click();
+  void Translation1Click();
+  void Help1Click();
+  // A URL from the command line; quick connect will take it.
+  void ConnectToURL(const std::string& url);
+
+  // ---- shared by the window's parts --------------------------------------------------
+  int ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons);
+  void ShowError(const std::string& text);
+  void AddLogLine(const std::string& text) override;
+  std::string Message(std::size_t index) const { return Resloader1.Message(index); }
+  bookmarks::TPasswordPrompts& PasswordPrompts() { return passwordPrompts_; }
+  bool QueueProcessingOn() const { return !Element("StopProcessButton").Down; }
+  void SetQueueProcessing(bool on);
+  const std::vector<std::string>& LogLines() const { return logLines_; }
+  settings::TColor PaneHeaderColour() const { return paneHeaderColour_; }
+
+  // ---- TSettingsWindow ------------------------------------------------------------------
+  std::string ProgramDir() const override { return host_.ProgramDir; }
+  bool ShowHints() const override { return showHints_; }
+  void SetShowHints(bool on) override;
+  int ThreadSpinner() const override { return Value("UpDown1"); }
+  void SetThreadSpinner(int position) override;
+  int AttemptsSpinner() const override { return Value("UpDown2"); }
+  void SetAttemptsSpinner(int position) override;
+  bool ArchiveDetailsVisible() const override { return Element("DetailsListview").Visible; }
+  void SetArchiveDetailsVisible(bool visible) override;
+  void SetRecycleBin(bool on) override { recycleBin_ = on; }
+  bool RecycleBin() const { return recycleBin_; }
+  void SetLogActive(settings::TLogKind log, bool active) override;
+  void SetAutoSizeChecked(bool checked) override;
+  int SortKey(settings::TPane pane) const override { return sortKeys_[pane == settings::TPane::Remote]; }
+  void SetSortKey(settings::TPane pane, int key) override { sortKeys_[pane == settings::TPane::Remote] = key; }
+  bool DirectoriesFirst(settings::TPane pane) const override { return dirsFirst_[pane == settings::TPane::Remote]; }
+  void SetDirectoriesFirst(settings::TPane pane, bool first) override;
+  int ColumnWidth(settings::TPane pane, int column) const override;
+  void SetColumnWidth(settings::TPane pane, int column, int width) override;
+  settings::TWindowSize WindowSize() const override;
+  void MaximizeWindow() override;
+  void SetWindowSize(int width, int height) override;
+  void SetMainFont(const settings::TFontChoice& font) override;
+  settings::TCaptionColors CaptionColors() const override { return captionColors_; }
+  void SetCaptionColor(int index, settings::TColor color) override;
+  std::string LocalDir() const override { return localDir_; }
+  void ChangeLocalDir(const std::string& folder) override;
+  bool URLSnatcherOn() const override { return urlSnatcher_; }
+  void SetURLSnatcher(bool on) override;
+  int Splitter(int index) const override;
+  bool ApplySplitter(int index, int value) override;
+  void StartAutomaticUpdateCheck() override {}
+
+ private:
+  void BuildElements();
+  void BuildMenus();
+  void WireCommands();
+  void ApplyLanguage();
+  // Status panel 2: the local folder and its free space.
+  void ShowLocalStatus();
+
+  TMainFormHost host_;
+  std::unique_ptr<TQueueStore> queue_;
+  TMainView* view_ = nullptr;
+  bookmarks::TPasswordPrompts passwordPrompts_;
+  std::vector<std::string> logLines_;
+  bool showHints_ = true;
+  bool recycleBin_ = false;
+  int sortKeys_[2] = {0, 0};
+  bool dirsFirst_[2] = {true, true};
+  int columnWidths_[2][3] = {{120, 60, 90}, {120, 60, 90}};
+  settings::TCaptionColors captionColors_{settings::kDefaultGradientFirst, settings::kDefaultGradientSecond,
+                                          settings::kDefaultGradientText};
+  settings::TColor paneHeaderColour_ = settings::kDefaultGradientFirst;
+  std::string localDir_;
+  bool urlSnatcher_ = false;
+  std::string lockPassword_;
+  bool customCommandPending_ = false;
+  bool collectArchiveMembers_ = false;
+  bool connectedShown_ = false;
+  bool queueTimerArmed_ = false;
+  std::int64_t lastDisplayRefresh_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace drelm::client

@@ -1,0 +1,56 @@
+#pragma once
+// The view operations of the main window beyond those of every form: the
+// application title, the session log's lines, the window's geometry, fonts
+// and caption colours, the about window, and ending the application. The Qt
+// main window implements it; tests record it. Main thread only.
+#include <string>
+#include <vector>
+
+#include "forms/form_view.h"
+#include "forms/message_box.h"
+#include "settings/options_form.h"
+#include "settings/settings_window.h"
+
+namespace drelm::client {
+
+class TMainView : public forms::TFormView, public forms::TMessageBoxes {
+ public:
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  // Appends a line in the colour (0x00BBGGRR) and scrolls it into view.
+  virtual void AppendLogLine(const std::string& text, settings::TColor color) = 0;
+  virtual void DeleteFirstLogLine() = 0;
+
+  virtual settings::TWindowSize WindowSize() const = 0;
+  virtual void MaximizeWindow() = 0;
+  virtual void SetWindowSize(int width, int height) = 0;
+  // The window's font; the log box takes it in bold.
+  virtual void SetMainFont(const settings::TFontChoice& font) = 0;
+  virtual void SetCaptionColors(const settings::TCaptionColors& colors) = 0;
+  // Column widths of a list view (by element name).
+  virtual int ColumnWidth(const std::string& list, int column) const = 0;
+  virtual void SetColumnWidth(const std::string& list, int column, int width) = 0;
+  // 0: width of the tab area, 1: width of the local pane, 2: height of the log box.
+  virtual int Splitter(int index) const = 0;
+  virtual void SetSplitter(int index, int value) = 0;
+
+  // The about window, modal; each text one line.
+  virtual void ShowAbout(const std::vector<std::string>& lines) = 0;
+  // Ends the event loop and with it the application.
+  virtual void Quit() = 0;
+};
+
+// Opening documents and addresses with the desktop's default programs.
+class TDesktop {
+ public:
+  virtual ~TDesktop() = default;
+  // A file path or a URL; false when no program could be started.
+  virtual bool Open(const std::string& target) = 0;
+};
+
+// The desktop's own opener (xdg-open), started without waiting for it.
+class TXdgDesktop : public TDesktop {
+ public:
+  bool Open(const std::string& target) override;
+};
+
+}  // namespace drelm::client

@@ -1,0 +1,72 @@
+#include "gui/desktop_client.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/form_dialog.h"
+#include "gui/main_window.h"
+#include "gui/splash_window.h"
+
+namespace drelm::gui {
+
+TDesktopClient::TDesktopClient(TDesktopClientOptions options) : options_(std::move(options)) {}
+
+TDesktopClient::~TDesktopClient() { program_.reset(); }
+
+void TDesktopClient::Start(const std::vector<std::string>& arguments) {
+  std::unique_ptr<TSplashWindow> splash;
+  if (options_.ShowSplash) {
+    splash = std::make_unique<TSplashWindow>(DRELM_VERSION);
+    splash->show();
+    splash->repaint();
+  }
+  client::TProgramHost host;
+  host.Loop = &loop_;
+  host.ProgramDir = options_.ProgramDir;
+  host.HelpFile = options_.HelpFile;
+  host.Desktop = &desktop_;
+  host.Pause = [this](std::int64_t ms) { loop_.RunUntil([] { return false; }, ms); };
+  host.Splash = splash.get();
+  host.SettingsFile = options_.SettingsFile;
+  host.Choosers = &choosers_;
+  host.MakeMainView = [this](client::TMainForm& form) {
+    auto window = std::make_unique<TMainWindow>(form);
+    window_ = window.get();
+    choosers_.SetParent(window_);
+    return window;
+  };
+  host.MakeOptionsView = [this](settings::TOptionsForm& form) {
+    auto dialog = std::make_unique<TFormDialog>(form, window_);
+    dialog->resize(680, 440);
+    return dialog;
+  };
+  host.MakeConnectView = [this](settings::TConnectForm& form) {
+    auto dialog = std::make_unique<TFormDialog>(form, window_);
+    dialog->resize(480, 300);
+    return dialog;
+  };
+  host.MakePasswordView = [this](bookmarks::TPasswordForm& form) {
+    return std::make_unique<TFormDialog>(form, window_);
+  };
+  program_ = std::make_unique<client::TDrelmProgram>(host);
+  program_->Start(arguments);
+}
+
+std::string UserDataFolder() {
+  std::filesystem::path folder;
+  if (const char* home = std::getenv("DRELMFTP_HOME"); home && *home) {
+    folder = home;
+  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+    folder = std::filesystem::path(data) / "drelmftp";
+  } else {
+    const char* user = std::getenv("HOME");
+    folder = std::filesystem::path(user ? user : "/tmp") / ".local/share/drelmftp";
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::string text = folder.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+}  // namespace drelm::gui

@@ -1,0 +1,49 @@
+#pragma once
+// Puts the Qt windows and the client's logic together: the program's start
+// in its order, with the Qt views of the main window and its dialogs. Used by
+// the drelmftp program and by the Qt tests. GUI thread only.
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/program.h"
+#include "gui/qt_choosers.h"
+#include "gui/qt_event_loop.h"
+
+namespace drelm::gui {
+
+class TMainWindow;
+
+struct TDesktopClientOptions {
+  std::string ProgramDir;  // with the trailing "/"
+  std::string HelpFile;
+  std::filesystem::path SettingsFile;  // empty: the user's own store
+  bool ShowSplash = true;
+};
+
+class TDesktopClient {
+ public:
+  explicit TDesktopClient(TDesktopClientOptions options);
+  ~TDesktopClient();
+
+  void Start(const std::vector<std::string>& arguments);
+  client::TDrelmProgram& Program() { return *program_; }
+  TMainWindow& Window() { return *window_; }
+  TQtEventLoop& Loop() { return loop_; }
+
+ private:
+  TQtEventLoop loop_;
+  client::TXdgDesktop desktop_;
+  TQtChoosers choosers_{nullptr};
+  TMainWindow* window_ = nullptr;
+  std::unique_ptr<client::TDrelmProgram> program_;
+  TDesktopClientOptions options_;
+};
+
+// The per-user data folder: $DRELMFTP_HOME, else $XDG_DATA_HOME/drelmftp,
+// else ~/.local/share/drelmftp; made when missing. Ends in "/".
+std::string UserDataFolder();
+
+}  // namespace drelm::gui

@@ -1,0 +1,86 @@
+#pragma once
+// The Qt main window of the client: it draws what TMainForm holds (tool bar,
+// menus, the two file panes, the four tabs, the session log with its
+// colours, the status bar with four panels, the gradient caption bar and
+// the tray icon) and forwards the user's input to it. GUI thread only.
+#include <QMainWindow>
+
+#include <map>
+
+#include "client/main_form.h"
+#include "client/main_view.h"
+#include "gui/form_binder.h"
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+
+namespace drelm::gui {
+
+class TGradientCaption;
+
+class TMainWindow : public QMainWindow, public client::TMainView {
+ public:
+  explicit TMainWindow(client::TMainForm& form);
+  ~TMainWindow() override;
+
+  TFormBinder& Binder() { return binder_; }
+
+  // forms::TFormView
+  void ElementChanged(const forms::TElement& element, forms::TElementProperty property) override;
+  void RunModal() override {}
+  void EndModal() override {}
+  void SetFocus(const std::string& elementName) override;
+  // forms::TMessageBoxes
+  int MessageBox(const std::string& text, const std::string& caption, services::TMessageKind kind,
+                 forms::TButtonSet buttons) override;
+  // client::TMainView
+  void SetApplicationTitle(const std::string& title) override;
+  void AppendLogLine(const std::string& text, settings::TColor color) override;
+  void DeleteFirstLogLine() override;
+  settings::TWindowSize WindowSize() const override;
+  void MaximizeWindow() override;
+  void SetWindowSize(int width, int height) override;
+  void SetMainFont(const settings::TFontChoice& font) override;
+  void SetCaptionColors(const settings::TCaptionColors& colors) override;
+  int ColumnWidth(const std::string& list, int column) const override;
+  void SetColumnWidth(const std::string& list, int column, int width) override;
+  int Splitter(int index) const override;
+  void SetSplitter(int index, int value) override;
+  void ShowAbout(const std::vector<std::string>& lines) override;
+  void Quit() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Swallows tooltips of every window while "Show Hints" is off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void AddMenuItems(QMenu* menu, const std::string& owner);
+  void BuildToolBar();
+  QWidget* BuildTabs();
+  QWidget* BuildPane(const char* header, const char* list);
+  QTreeWidget* MakeList(const char* name, QWidget* parent);
+  void BuildStatusBar();
+  void BuildTray();
+
+  client::TMainForm& form_;
+  TFormBinder binder_;
+  TGradientCaption* caption_ = nullptr;
+  QSplitter* vertical_ = nullptr;
+  QSplitter* horizontal_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QTextEdit* log_ = nullptr;
+  QLabel* panels_[4] = {};
+  QSystemTrayIcon* tray_ = nullptr;
+  std::map<std::string, QTreeWidget*> lists_;
+  bool quitting_ = false;
+};
+
+}  // namespace drelm::gui

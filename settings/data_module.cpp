@@ -1,0 +1,468 @@
+#include "settings/data_module.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/text_format.h"
+#include "services/language_file.h"
+#include "settings/int_text.h"
+#include "settings/settings_table.h"
+
+namespace drelm::settings {
+
+namespace {
+
+using services::ValueField;
+
+// "URLLocalDir": a stored non-empty folder always ends in the separator.
+class TFolderVariable : public TRegStrVariable {
+ public:
+  using TRegStrVariable::TRegStrVariable;
+  void WriteValue(platform::TRegKey& key) override {
+    if (!Value().empty() && Value().back() != '/') SetValue(Value() + "/");
+    TRegStrVariable::WriteValue(key);
+  }
+};
+
+// The bound controls of the options dialog, by setting.
+struct TBinding {
+  const char* Key;
+  const char* Element;
+};
+constexpr TBinding kCheckBindings[] = {
+    {"AddToRecent", "RegCheckbox1"},   {"UseRecycleBin", "RegCheckbox2"},  {"LogCommands", "RegCheckbox3"},
+    {"LogDownloads", "RegCheckbox4"},  {"LogUploads", "RegCheckbox5"},     {"RemoveFailedJobs", "RegCheckbox6"},
+    {"wavConnect", "RegCheckbox7"},    {"wavDownload", "RegCheckbox8"},    {"wavUpload", "RegCheckbox9"},
+    {"wavFailure", "RegCheckbox10"},   {"wavURLSnatch", "RegCheckbox11"},  {"AutoUpdateCheck", "RegCheckbox12"},
+};
+constexpr TBinding kEditBindings[] = {
+    {"URLLocalDir", "RegEdit6"},         {"LISTCmd", "RegEdit8"},
+    {"wavConnectFilename", "RegEdit1"},  {"wavDownloadFilename", "RegEdit2"},
+    {"wavUploadFilename", "RegEdit3"},   {"wavFailureFilename", "RegEdit4"},
+    {"wavURLSnatchFilename", "RegEdit5"}, {"ProxyServerHTTP", "RegEdit7"},
+    {"ClipboardIgnore", "RegEdit9"},     {"ASCIIFiles", "RegEdit10"},
+};
+
+// The firewall radio buttons in mode order 0 to 3.
+constexpr const char* kProxyRadios[4] = {"RadioButton3", "RadioButton2", "RadioButton1", "RadioButton4"};
+
+std::string HexColor(TColor color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+  return text;
+}
+
+bool IsDateSeparator(char c) { return c == '/' || c == '.' || c == '-'; }
+
+// An older "LastUpdateCheck" written in a short date format: day.month.year
+// (also with "-"), or month/day/year. Two-digit years are taken as 20yy.
+bool ParseShortDate(const std::string& text, TLocalDateTime& date) {
+  std::string parts[3];
+  int part = 0;
+  char separator = 0;
+  for (char c : text) {
+    if (IsDateSeparator(c)) {
+      if (separator && c != separator) return false;
+      separator = c;
+      if (++part > 2) return false;
+    } else {
+      parts[part] += c;
+    }
+  }
+  if (part != 2) return false;
+  std::optional<std::int32_t> first = TryStrToInt(parts[0]);
+  std::optional<std::int32_t> second = TryStrToInt(parts[1]);
+  std::optional<std::int32_t> year = TryStrToInt(parts[2]);
+  if (!first || !second || !year) return false;
+  date.Year = *year < 100 ? 2000 + *year : *year;
+  date.Month = separator == '/' ? *first : *second;
+  date.Day = separator == '/' ? *second : *first;
+  std::int64_t days;
+  return DaysOfDate(date.Year, date.Month, date.Day, days);
+}
+
+}  // namespace
+
+TDataModule1::TDataModule1(TSettingsWindow& window, TOptionsForm& options, engine::TDrelmControl& control,
+                           TSettingsClock clock)
+    : window_(window), options_(options), control_(control), clock_(std::move(clock)) {
+  RegSource1.Path = kSettingsKeyPath;
+  RegSource1.RootKey = rkCURRENT_USER;
+  Build();
+  Bind();
+  Handle();
+}
+
+TDataModule1::~TDataModule1() {
+  // Controls first: they unbind from the variables.
+  controls_.clear();
+}
+
+void TDataModule1::Build() {
+  for (const TSettingSpec& spec : SettingsTable()) {
+    std::unique_ptr<TCustomRegVariable> variable;
+    switch (spec.Type) {
+      case TSettingType::Int: {
+        auto v = std::make_unique<TRegIntVariable>(spec.Key, spec.IntDefault);
+        v->AssignDefault();
+        variable = std::move(v);
+        break;
+      }
+      case TSettingType::Bool: {
+        auto v = std::make_unique<TRegBoolVariable>(spec.Key, spec.IntDefault != 0);
+        v->AssignDefault();
+        variable = std::move(v);
+        break;
+      }
+      case TSettingType::Str: {
+        std::unique_ptr<TRegStrVariable> v = std::string(spec.Key) == "URLLocalDir"
+                                                 ? std::make_unique<TFolderVariable>(spec.Key, spec.StrDefault)
+                                                 : std::make_unique<TRegStrVariable>(spec.Key, spec.StrDefault);
+        v->AssignDefault();
+        variable = std::move(v);
+        break;
+      }
+    }
+    variable->RegKey = spec.Key;
+    variable->SetRegSource(&RegSource1);
+    byKey_[spec.Key] = variable.get();
+    variables_.push_back(std::move(variable));
+  }
+}
+
+TRegIntVariable& TDataModule1::Int(const std::string& key) {
+  auto* v = dynamic_cast<TRegIntVariable*>(byKey_.at(key));
+  if (!v) throw std::logic_error(key + " is not an integer setting");
+  return *v;
+}
+
+TRegBoolVariable& TDataModule1::Bool(const std::string& key) {
+  auto* v = dynamic_cast<TRegBoolVariable*>(byKey_.at(key));
+  if (!v) throw std::logic_error(key + " is not a boolean setting");
+  return *v;
+}
+
+TRegStrVariable& TDataModule1::Str(const std::string& key) {
+  auto* v = dynamic_cast<TRegStrVariable*>(byKey_.at(key));
+  if (!v) throw std::logic_error(key + " is not a string setting");
+  return *v;
+}
+
+void TDataModule1::Bind() {
+  for (const TBinding& binding : kCheckBindings) {
+    auto control = std::make_unique<TFormRegCheckbox>(options_, binding.Element);
+    control->SetRegVariable(&Bool(binding.Key));
+    controls_.push_back(std::move(control));
+  }
+  for (const TBinding& binding : kEditBindings) {
+    auto control = std::make_unique<TFormRegEdit>(options_, binding.Element);
+    control->SetRegVariable(&Str(binding.Key));
+    controls_.push_back(std::move(control));
+  }
+}
+
+void TDataModule1::Handle() {
+  // A number field of the options dialog that follows an integer setting.
+  auto numberField = [this](const char* key, const char* field, std::function<void(std::int32_t)> toControl) {
+    TRegIntVariable& v = Int(key);
+    v.OnChange = [this, &v, field, toControl](TCustomRegVariable&) {
+      toControl(v.Value());
+      options_.SetValue(field, v.Value());
+    };
+    v.OnWrite = [this, &v, field](TCustomRegVariable&) { v.SetValue(options_.Value(field)); };
+  };
+  numberField("ConTimeout", "NumEdit1", [this](std::int32_t s) { control_.Timeout = s; });
+  numberField("ConRetries", "NumEdit2",
+              [this](std::int32_t n) { control_.ConRetries = static_cast<std::uint16_t>(n & 0xFFFF); });
+  numberField("RetryDelay", "NumEdit3", [this](std::int32_t s) { control_.RetryDelay = s; });
+  numberField("IdleTimeout", "NumEdit4", [this](std::int32_t s) { control_.Idletimeout = s; });
+
+  // A boolean the main window shows and gives back.
+  auto windowFlag = [](TRegBoolVariable& v, std::function<void(bool)> apply, std::function<bool()> current) {
+    v.OnRead = [&v, apply](TCustomRegVariable&) { apply(v.Value()); };
+    v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
+  };
+  windowFlag(
+      Bool("ShowHints"), [this](bool on) { window_.SetShowHints(on); }, [this] { return window_.ShowHints(); });
+  windowFlag(
+      Bool("ShowArchives"), [this](bool on) { window_.SetArchiveDetailsVisible(on); },
+      [this] { return window_.ArchiveDetailsVisible(); });
+  windowFlag(
+      Bool("URLSnatcher"), [this](bool on) { window_.SetURLSnatcher(on); }, [this] { return window_.URLSnatcherOn(); });
+  windowFlag(
+      Bool("RemDirFirst"), [this](bool on) { window_.SetDirectoriesFirst(TPane::Remote, on); },
+      [this] { return window_.DirectoriesFirst(TPane::Remote); });
+  windowFlag(
+      Bool("LocDirFirst"), [this](bool on) { window_.SetDirectoriesFirst(TPane::Local, on); },
+      [this] { return window_.DirectoriesFirst(TPane::Local); });
+
+  // An integer the main window shows and gives back.
+  auto windowNumber = [](TRegIntVariable& v, std::function<void(int)> apply, std::function<int()> current) {
+    v.OnRead = [&v, apply](TCustomRegVariable&) { apply(v.Value()); };
+    v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
+  };
+  windowNumber(
+      Int("NumThreads"), [this](int n) { window_.SetThreadSpinner(n); }, [this] { return window_.ThreadSpinner(); });
+  windowNumber(
+      Int("MaxAttempts"), [this](int n) { window_.SetAttemptsSpinner(n); },
+      [this] { return window_.AttemptsSpinner(); });
+  windowNumber(
+      Int("LocalSort"), [this](int k) { window_.SetSortKey(TPane::Local, k); },
+      [this] { return window_.SortKey(TPane::Local); });
+  windowNumber(
+      Int("RemoteSort"), [this](int k) { window_.SetSortKey(TPane::Remote, k); },
+      [this] { return window_.SortKey(TPane::Remote); });
+
+  Bool("UseRecycleBin").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetRecycleBin(static_cast<TRegBoolVariable&>(v).Value());
+  };
+  Bool("LogCommands").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetLogActive(TLogKind::Commands, static_cast<TRegBoolVariable&>(v).Value());
+  };
+  Bool("LogDownloads").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetLogActive(TLogKind::Downloads, static_cast<TRegBoolVariable&>(v).Value());
+  };
+  Bool("LogUploads").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetLogActive(TLogKind::Uploads, static_cast<TRegBoolVariable&>(v).Value());
+  };
+  Bool("AutoSizeForm").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetAutoSizeChecked(static_cast<TRegBoolVariable&>(v).Value());
+  };
+
+  Int("WindowSize").OnRead = [this](TCustomRegVariable&) { ReadWindowSize(); };
+  Int("WindowSize").OnWrite = [this](TCustomRegVariable&) {
+    const TWindowSize size = window_.WindowSize();
+    std::uint32_t high = static_cast<std::uint32_t>(size.Width) & 0x7FFF;
+    if (size.Maximized) high |= 0x8000;
+    Int("WindowSize").SetValue(static_cast<std::int32_t>((high << 16) | (static_cast<std::uint32_t>(size.Height) & 0xFFFF)));
+  };
+
+  Str("MainFormFont").OnRead = [this](TCustomRegVariable&) { ReadMainFormFont(); };
+  Str("MainFormFont").OnWrite = [this](TCustomRegVariable&) { WriteMainFormFont(); };
+
+  Str("Gradient").OnRead = [this](TCustomRegVariable&) { ReadGradient(); };
+  Str("Gradient").OnWrite = [this](TCustomRegVariable&) {
+    const TCaptionColors colors = window_.CaptionColors();
+    Str("Gradient").SetValue(HexColor(colors.First) + "," + HexColor(colors.Second) + "," + HexColor(colors.Text));
+  };
+
+  Str("ListColumns").OnRead = [this](TCustomRegVariable&) { ReadListColumns(); };
+  Str("ListColumns").OnWrite = [this](TCustomRegVariable&) {
+    std::string value;
+    for (TPane pane : {TPane::Local, TPane::Remote}) {
+      for (int column = 0; column < 3; ++column) value += std::to_string(window_.ColumnWidth(pane, column)) + ",";
+    }
+    Str("ListColumns").SetValue(value);
+  };
+
+  Str("LocalDir").OnRead = [this](TCustomRegVariable&) { window_.ChangeLocalDir(Str("LocalDir").Value()); };
+  Str("LocalDir").OnWrite = [this](TCustomRegVariable&) { Str("LocalDir").SetValue(window_.LocalDir()); };
+
+  Str("LISTCmd").OnChange = [this](TCustomRegVariable&) {
+    TRegStrVariable& v = Str("LISTCmd");
+    if (v.Value().empty()) v.SetValue("LIST");
+    control_.LISTcmd = v.Value();
+  };
+
+  Int("ProxyMode").OnRead = [this](TCustomRegVariable&) { ReadProxyMode(); };
+  Int("ProxyMode").OnWrite = [this](TCustomRegVariable&) {
+    Int("ProxyMode").SetValue(ProxyModeFromButtons());
+    control_.Mode = static_cast<engine::TProxyMode>(Int("ProxyMode").Value() & 0xFF);
+  };
+  Str("ProxyServer").OnRead = [this](TCustomRegVariable&) { ReadProxyServer(); };
+  Str("ProxyServer").OnWrite = [this](TCustomRegVariable&) {
+    Str("ProxyServer").SetValue(ComposeProxyServer());
+    control_.ProxyServer = Str("ProxyServer").Value();
+  };
+  Str("ProxyServerHTTP").OnChange = [this](TCustomRegVariable&) {
+    control_.HTTPProxyServer = Str("ProxyServerHTTP").Value();
+  };
+
+  Str("LastUpdateCheck").OnRead = [this](TCustomRegVariable&) { ReadLastUpdateCheck(); };
+  Str("Splitters").OnRead = [this](TCustomRegVariable&) { ReadSplitters(); };
+  Str("Splitters").OnWrite = [this](TCustomRegVariable&) {
+    Str("Splitters").SetValue(platform::FormatText(
+        "%d,%d,%d,%d", {window_.Splitter(0), window_.Splitter(1), window_.Splitter(2), window_.Splitter(3)}));
+  };
+  Str("AppDir").OnWrite = [this](TCustomRegVariable&) { Str("AppDir").SetValue(window_.ProgramDir()); };
+}
+
+void TDataModule1::ReadWindowSize() {
+  const auto value = static_cast<std::uint32_t>(Int("WindowSize").Value());
+  if (value & 0x80000000u) {
+    window_.MaximizeWindow();
+    return;
+  }
+  const int width = static_cast<int>(value >> 16);
+  const int height = static_cast<int>(value & 0xFFFF);
+  if (width != 0 && height != 0) window_.SetWindowSize(width, height);
+}
+
+void TDataModule1::ReadMainFormFont() {
+  const std::string& value = Str("MainFormFont").Value();
+  if (value.empty()) return;
+  const std::size_t comma = value.find(',');
+  if (comma == std::string::npos) return;
+  TFontChoice font;
+  font.Name = value.substr(0, comma);
+  // At most two characters, two places after the comma: "Arial, 100" is 10 pt.
+  const std::string sizeText = comma + 2 <= value.size() ? value.substr(comma + 2, 2) : std::string();
+  const std::optional<std::int32_t> size = TryStrToInt(sizeText);
+  if (!size) return;
+  font.Size = *size;
+  options_.SetSampleFont(font);
+  window_.SetMainFont(font);
+}
+
+void TDataModule1::WriteMainFormFont() {
+  Str("MainFormFont").SetValue(options_.Element("Label1").Caption);
+  window_.SetMainFont(options_.SampleFont());
+}
+
+void TDataModule1::ReadGradient() {
+  const std::string& value = Str("Gradient").Value();
+  if (value.empty()) return;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<std::int32_t> color = TryStrToInt(ValueField(value, ',', i + 1));
+    if (!color) return;
+    window_.SetCaptionColor(i, static_cast<TColor>(*color));
+  }
+}
+
+void TDataModule1::ReadListColumns() {
+  const std::string value = Str("ListColumns").Value();
+  if (value.empty()) return;
+  for (int column = 0; column < 3; ++column) {
+    window_.SetColumnWidth(TPane::Local, column, StrToInt(ValueField(value, ',', column + 1)));
+    window_.SetColumnWidth(TPane::Remote, column, StrToInt(ValueField(value, ',', column + 4)));
+  }
+}
+
+void TDataModule1::ReadProxyMode() {
+  const int mode = Int("ProxyMode").Value() & 0xFF;
+  if (mode < 4) {
+    options_.SetChecked(kProxyRadios[mode], true);
+  } else {
+    for (const char* radio : kProxyRadios) options_.SetCheckedQuietly(radio, false);
+  }
+  options_.UpdateProxyFields();
+  control_.Mode = static_cast<engine::TProxyMode>(mode);
+}
+
+int TDataModule1::ProxyModeFromButtons() const {
+  for (int mode = 0; mode < 3; ++mode) {
+    if (options_.Checked(kProxyRadios[mode])) return mode;
+  }
+  return 3;
+}
+
+void TDataModule1::ReadProxyServer() {
+  const std::string value = Str("ProxyServer").Value();
+  // An empty value leaves the fields empty, so that storing them gives the
+  // empty value back instead of a run of separators.
+  if (value.empty()) {
+    options_.SetText("EnhEdit1", "");
+    options_.SetText("EnhEdit2", "");
+    options_.SetText("EnhEdit3", "");
+  } else {
+    options_.SetText("EnhEdit1", ValueField(value, ':', 1) + ":" + ValueField(value, ':', 2));
+    options_.SetText("EnhEdit2", ValueField(value, ':', 3));
+    options_.SetText("EnhEdit3", ValueField(value, ':', 4));
+  }
+  control_.ProxyServer = value;
+}
+
+std::string TDataModule1::ComposeProxyServer() const {
+  const std::string& address = options_.Text("EnhEdit1");
+  const std::string& user = options_.Text("EnhEdit2");
+  const std::string& password = options_.Text("EnhEdit3");
+  if (address.empty() && user.empty() && password.empty()) return {};
+  return address + ":" + user + ":" + password;
+}
+
+void TDataModule1::ReadSplitters() {
+  const std::string value = Str("Splitters").Value();
+  if (value.empty()) return;
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<std::int32_t> field = TryStrToInt(ValueField(value, ',', i + 1));
+    if (!field || !window_.ApplySplitter(i, *field)) return;
+  }
+}
+
+void TDataModule1::ReadLastUpdateCheck() {
+  TRegStrVariable& v = Str("LastUpdateCheck");
+  const std::string value = v.Value();
+  bool older = false;
+  for (char c : value) older = older || IsDateSeparator(c);
+  if (!older) return;
+  TLocalDateTime date;
+  v.SetValue(EightDigitDate(ParseShortDate(value, date) ? date : clock_.Now()));
+}
+
+void TDataModule1::Create() {
+  try {
+    RegSource1.ReadAll();
+    ReadStatistics();
+  } catch (const std::exception& error) {
+    if (ShowError) ShowError(error.what());
+    return;
+  }
+  CheckForUpdate();
+}
+
+void TDataModule1::ReadStatistics() {
+  starts_ = 0;
+  const std::string value = Str("Statistics").Value();
+  if (value.empty()) return;
+  startTick_ = clock_.TickCount();
+  starts_ = StrToInt(ValueField(value, ',', 1));
+  uptime_ = StrToInt(ValueField(value, ',', 2));
+  since_ = ValueField(value, ',', 3);
+  if (starts_ == 0) since_ = EightDigitDate(clock_.Now());
+  ++starts_;
+}
+
+void TDataModule1::CloseStatistics() {
+  uptime_ += static_cast<int>((clock_.TickCount() - startTick_) / 1000);
+  TRegStrVariable& statistics = Str("Statistics");
+  if (!statistics.Value().empty()) {
+    statistics.SetValue(platform::FormatText("%d,%d,%s", {starts_, uptime_, since_}));
+  }
+}
+
+void TDataModule1::CheckForUpdate() {
+  if (!Bool("AutoUpdateCheck").Value()) return;
+  TRegStrVariable& last = Str("LastUpdateCheck");
+  const TLocalDateTime now = clock_.Now();
+  const std::string today = EightDigitDate(now);
+  const std::string& value = last.Value();
+  if (!value.empty()) {
+    std::int64_t lastDays = 0;
+    std::int64_t nowDays = 0;
+    const std::optional<std::int32_t> number = value.size() == 8 ? TryStrToInt(value) : std::nullopt;
+    if (!number || *number < 0 || !DaysOfDate(*number / 10000, *number / 100 % 100, *number % 100, lastDays) ||
+        !DaysOfDate(now.Year, now.Month, now.Day, nowDays)) {
+      last.SetValue(today);
+      return;
+    }
+    const std::int64_t nowSeconds = nowDays * 86400 + now.Hour * 3600 + now.Minute * 60 + now.Second;
+    if (nowSeconds <= (lastDays + 7) * 86400) return;
+  }
+  last.SetValue(today);
+  window_.AddLogLine(Message ? Message(kCheckingForUpdateMessage) : std::string("Checking for program update..."));
+  window_.StartAutomaticUpdateCheck();
+}
+
+void TDataModule1::AddBytesDrelmed(std::int64_t bytes) {
+  std::int64_t sum = static_cast<std::int64_t>(Int("BytesDrelmed").Value()) + bytes;
+  if (sum < 0 || sum > INT32_MAX) sum = 0;
+  Int("BytesDrelmed").SetValue(static_cast<std::int32_t>(sum));
+}
+
+TConnectDefaults TDataModule1::ConnectDefaults() const {
+  auto* self = const_cast<TDataModule1*>(this);
+  return {self->Int("ConRetries").Value(), self->Int("ConTimeout").Value(), self->Int("RetryDelay").Value(),
+          self->Int("IdleTimeout").Value()};
+}
+
+}  // namespace drelm::settings

@@ -1,0 +1,41 @@
+#include "settings/form_reg_controls.h"
+
+#include <cctype>
+#include <utility>
+
+namespace drelm::settings {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+TFormRegEdit::TFormRegEdit(forms::TForm& form, std::string element) : form_(form), element_(std::move(element)) {
+  form_.Element(element_);
+}
+
+std::string TFormRegEdit::Text() const {
+  const forms::TElement& element = form_.Element(element_);
+  return element.LowerCase ? Lower(element.Text) : element.Text;
+}
+
+void TFormRegEdit::SetText(const std::string& text) {
+  form_.SetText(element_, form_.Element(element_).LowerCase ? Lower(text) : text);
+}
+
+TFormRegCheckbox::TFormRegCheckbox(forms::TForm& form, std::string element)
+    : form_(form), element_(std::move(element)) {
+  form_.Element(element_);
+  // The element's own click handler runs when the variable changes the state.
+  OnClick = [this](TRegCheckbox&) { form_.Click(element_); };
+}
+
+bool TFormRegCheckbox::Checked() const { return form_.Checked(element_); }
+
+void TFormRegCheckbox::SetChecked(bool checked) { form_.SetCheckedQuietly(element_, checked); }
+
+}  // namespace drelm::settings

@@ -1,0 +1,350 @@
+// The main window's start-up, close, "Shutdown", session log and window-wide
+// commands, driven through a recording view.
+#include <gtest/gtest.h>
+
+#include "bookmarks/enh_file_stream.h"
+#include "client/byte_size.h"
+#include "engine/server_info.h"
+#include "platform/headless_event_loop.h"
+#include "platform/registry_file.h"
+#include "tests/client/recording_main_view.h"
+#include "tests/support/scripted_form_view.h"
+#include "tests/support/temp_folder.h"
+
+using namespace drelm::client;
+using namespace drelm::client::test;
+using drelm::forms::mrCancel;
+using drelm::forms::mrOK;
+using drelm::testing::ReadFile;
+using drelm::testing::TScriptedFormView;
+using drelm::testing::TTempFolder;
+using drelm::testing::WriteFile;
+
+namespace {
+
+// A queue that reports a fixed number of loaded jobs.
+class TCountingQueue : public TQueueStore {
+ public:
+  explicit TCountingQueue(int jobs) : jobs_(jobs) {}
+  int LoadQueueFile(const std::string&) override { return jobs_; }
+  void SaveQueueFile(const std::string&) override {}
+  void Clear() override {}
+  int Count() const override { return jobs_; }
+
+ private:
+  int jobs_;
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  TTempFolder folder{"drelm-client"};
+  drelm::platform::THeadlessEventLoop loop;
+  TRecordingDesktop desktop;
+  TRecordingSplash splash;
+  TRecordingMainView* view = nullptr;
+  TScriptedFormView* optionsView = nullptr;
+  std::int64_t tick = 5'000'000;
+  drelm::settings::TLocalDateTime now{2026, 6, 1, 10, 0, 0};
+  std::function<std::unique_ptr<TQueueStore>(drelm::engine::TDrelmControl&)> makeQueue;
+  std::unique_ptr<TDrelmProgram> program;
+
+  std::string Dir() const { return folder.Path().string() + "/"; }
+  std::filesystem::path SettingsFile() const { return folder / "settings.store"; }
+
+  TDrelmProgram& Start(std::vector<std::string> arguments = {}) {
+    TProgramHost host;
+    host.Loop = &loop;
+    host.ProgramDir = Dir();
+    host.HelpFile = "/usr/share/doc/drelmftp/help/index.html";
+    host.Desktop = &desktop;
+    host.Pause = [](std::int64_t) {};
+    host.MakeQueue = makeQueue;
+    host.Splash = &splash;
+    host.SettingsFile = SettingsFile();
+    host.Clock = {[this] { return tick; }, [this] { return now; }};
+    host.MakeMainView = [this](TMainForm&) {
+      auto made = std::make_unique<TRecordingMainView>();
+      view = made.get();
+      return made;
+    };
+    host.MakeOptionsView = [this](drelm::settings::TOptionsForm& form) {
+      auto made = std::make_unique<TScriptedFormView>(form);
+      optionsView = made.get();
+      return made;
+    };
+    program = std::make_unique<TDrelmProgram>(host);
+    program->Start(arguments);
+    return *program;
+  }
+  void StoreSetting(const std::string& name, drelm::platform::TRegValue value) {
+    drelm::platform::TRegistryStore store;
+    drelm::platform::LoadStoreFile(SettingsFile(), store);
+    store.SetValue("Software\\DrelmFTP", name, std::move(value));
+    drelm::platform::SaveStoreFile(SettingsFile(), store);
+  }
+  std::string StoredText(const std::string& name) {
+    drelm::platform::TRegistryStore store;
+    drelm::platform::LoadStoreFile(SettingsFile(), store);
+    auto value = store.Value("Software\\DrelmFTP", name);
+    return value ? value->Data.substr(0, value->Data.size() - 1) : "(absent)";
+  }
+};
+
+TEST_F(MainWindow, FirstStartStepsTheSplashSevenTimesAndSwitchesProcessingOnForAnEmptyQueue) {
+  TMainForm& form = Start().MainForm();
+  EXPECT_EQ(splash.Steps, kSplashSteps);
+  EXPECT_TRUE(splash.Closed);
+  EXPECT_TRUE(form.QueueProcessingOn());
+  EXPECT_EQ(view->Title, "DrelmFTP [not connected]");
+  EXPECT_EQ(form.Element("Mainform").Caption, "not connected");
+  EXPECT_EQ(form.Value("UpDown1"), 5);
+  EXPECT_EQ(form.Text("Edit2"), "5");
+  EXPECT_EQ(form.DrelmControl1.MaxThreads, 5);
+  EXPECT_EQ(form.Text("NumTryEdit"), "3");
+  EXPECT_EQ(form.DrelmControl1.Timeout, 120);
+  EXPECT_TRUE(form.Element("AutoTypeButton").Down);
+  EXPECT_EQ(form.CmdLogfile.Filename(), Dir() + "ftpcmds.txt");
+  EXPECT_FALSE(form.CmdLogfile.Active());
+  EXPECT_TRUE(view->Boxes.empty());
+  ASSERT_FALSE(view->LogLines.empty());
+  EXPECT_EQ(view->LogLines.back().first, "Checking for program update...");
+}
+
+TEST_F(MainWindow, ALoadedQueueLeavesProcessingOff) {
+  makeQueue = [](drelm::engine::TDrelmControl&) { return std::make_unique<TCountingQueue>(3); };
+  EXPECT_FALSE(Start().MainForm().QueueProcessingOn());
+}
+
+TEST_F(MainWindow, StoredSettingsReachTheViewAndTheirEdgeCasesBehave) {
+  StoreSetting("WindowSize", drelm::platform::DwordValue(0x80000000u | (900u << 16) | 650u));
+  StoreSetting("MainFormFont", drelm::platform::StringValue("DejaVu Sans, 100"));
+  StoreSetting("Gradient", drelm::platform::StringValue("$00112233,$00445566,$00FFFFFF"));
+  StoreSetting("ListColumns", drelm::platform::StringValue("150,70,100,160,bad,90,"));
+  StoreSetting("IdleTimeout", drelm::platform::DwordValue(99));
+  TDrelmProgram& started = Start();
+  EXPECT_TRUE(view->Size.Maximized);
+  EXPECT_EQ(view->Size.Width, 1024) << "a maximized window keeps its size";
+  ASSERT_EQ(view->Fonts.size(), 1u);
+  EXPECT_EQ(view->Fonts[0].Size, 10);
+  EXPECT_EQ(view->Colors.First, 0x00112233u);
+  EXPECT_EQ(started.MainForm().PaneHeaderColour(), 0x00112233u);
+  EXPECT_EQ(view->Columns["LocalListView"][0], 150);
+  EXPECT_EQ(view->Columns["RemoteListView"][0], 160);
+  ASSERT_EQ(view->Boxes.size(), 1u);
+  EXPECT_EQ(view->Boxes[0].Text, "'bad' is not a valid integer value");
+  EXPECT_EQ(view->Boxes[0].Caption, "Error");
+  EXPECT_EQ(started.MainForm().DrelmControl1.Idletimeout, 30) << "values after the error keep their defaults";
+  EXPECT_EQ(started.ConnectForm().Value("NumEdit5"), 30);
+}
+
+TEST_F(MainWindow, CloseWritesTheQueueFileStatisticsAndEverySettingThenQuits) {
+  TMainForm& form = Start().MainForm();
+  auto info = std::make_unique<drelm::engine::TFTPServerInfo>();
+  info->Hostname = "files.example.org";
+  info->Port = 21;
+  form.DrelmControl1.AddServerInfo(std::move(info));
+  tick += 90'000;
+  form.Exit1Click();
+  EXPECT_EQ(view->Quits, 1);
+  EXPECT_TRUE(form.Closed());
+  const std::string queue = ReadFile(folder / "default.lfq");
+  ASSERT_GE(queue.size(), 22u);
+  EXPECT_EQ(queue.substr(0, 20), std::string("DrelmFTP Queue File\x1A", 20));
+  EXPECT_EQ(static_cast<unsigned char>(queue[20]) | static_cast<unsigned char>(queue[21]) << 8, 4101);
+  // "SV" record of the one server, then "RM": nothing of it is queued.
+  const std::string rm = std::string("\x02\0\0\0", 4) + drelm::bookmarks::ScrambleText("RM");
+  EXPECT_EQ(queue.substr(queue.size() - rm.size()), rm);
+  EXPECT_NE(queue.find(drelm::bookmarks::ScrambleText("files.example.org")), std::string::npos);
+  EXPECT_EQ(StoredText("Statistics"), "1,90,20260601");
+  EXPECT_EQ(StoredText("AppDir"), Dir());
+  EXPECT_EQ(StoredText("Splitters"), "250,400,120,0");
+}
+
+TEST_F(MainWindow, StoredStatisticsCountOnAcrossARun) {
+  StoreSetting("Statistics", drelm::platform::StringValue("9,500,20250101"));
+  TMainForm& form = Start().MainForm();
+  tick += 90'999;
+  ASSERT_TRUE(form.FormClose());
+  EXPECT_EQ(StoredText("Statistics"), "10,590,20250101");
+}
+
+TEST_F(MainWindow, ShutdownFromTheTrayWritesNothing) {
+  StoreSetting("Statistics", drelm::platform::StringValue("4,40,20250101"));
+  const std::string before = ReadFile(SettingsFile());
+  TMainForm& form = Start().MainForm();
+  form.UserClick("Shutdown1");
+  EXPECT_EQ(view->Quits, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "default.lfq"));
+  EXPECT_EQ(ReadFile(SettingsFile()), before);
+}
+
+TEST_F(MainWindow, AQueueFileThatCannotBeWrittenKeepsTheWindowOpen) {
+  TMainForm& form = Start().MainForm();
+  std::filesystem::create_directory(folder / "default.lfq");  // a folder in its place
+  form.Exit1Click();
+  EXPECT_EQ(view->Quits, 0);
+  EXPECT_FALSE(form.Closed());
+  ASSERT_FALSE(view->Boxes.empty());
+  EXPECT_EQ(view->Boxes.back().Caption, "Error");
+  EXPECT_EQ(StoredText("Statistics"), "(absent)") << "the later close steps do not run";
+}
+
+TEST_F(MainWindow, LogLinesAreColouredByTheirMarkerAndTheBoxKeepsAtMostOneHundredAndOne) {
+  TMainForm& form = Start().MainForm();
+  view->LogLines.clear();
+  struct TCase {
+    const char* Text;
+    drelm::settings::TColor Color;
+  };
+  const TCase cases[] = {
+      {"! failed", kLogRed},        {"< 226 Transfer complete", kLogGreen}, {"< 150 Opening", kLogGreen},
+      {"< 550 No such file", kLogMaroon}, {"> RETR a.txt", kLogBlue},          {"~ Login completed.", kLogBlack},
+      {"plain", kLogBlack},         {"<", kLogMaroon},
+  };
+  for (const TCase& c : cases) {
+    form.AddLogLine(c.Text);
+    EXPECT_EQ(view->LogLines.back().second, c.Color) << c.Text;
+  }
+  form.AddLogLine("");
+  EXPECT_EQ(view->LogLines.size(), std::size(cases)) << "an empty text adds nothing";
+  for (int i = 0; i < 300; ++i) form.AddLogLine("~ line " + std::to_string(i));
+  EXPECT_EQ(form.LogLines().size(), 101u);
+  EXPECT_EQ(form.LogLines().back(), "~ line 299");
+  EXPECT_EQ(form.LogLines().front(), "~ line 199");
+}
+
+TEST_F(MainWindow, ByteSizesAreScaledToTheirUnit) {
+  struct TCase {
+    std::int32_t Bytes;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {0, "0 Bytes"},
+      {1023, "1023 Bytes"},
+      {1024, "1.00 KB (1,024 Bytes)"},
+      {1536, "1.50 KB (1,536 Bytes)"},
+      {1048575, "1,024.00 KB (1,048,575 Bytes)"},
+      {1048576, "1.00 MB (1,048,576 Bytes)"},
+      {1073741823, "1,024.00 MB (1,073,741,823 Bytes)"},
+      {1073741824, "1.00 GB (1,073,741,824 Bytes)"},
+      {2147483647, "2.00 GB (2,147,483,647 Bytes)"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FormatByteSize(c.Bytes), c.Text) << c.Bytes;
+}
+
+TEST_F(MainWindow, HelpWebPageLanguageInformationAndAbout) {
+  TMainForm& form = Start().MainForm();
+  form.UserClick("Overview");
+  form.UserClick("KeywordSearch");
+  form.UserClick("WebPage1");
+  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{"/usr/share/doc/drelmftp/help/index.html",
+                                                      "/usr/share/doc/drelmftp/help/index.html#keywords",
+                                                      kProductWebPage}));
+  form.UserClick("Help1");
+  EXPECT_FALSE(form.Enabled("Translation1")) << "no language file read";
+
+  program->DataModule().Int("BytesDrelmed").SetValue(1536);
+  form.UserClick("About1");
+  ASSERT_EQ(view->AboutShown.size(), 1u);
+  EXPECT_EQ(view->AboutShown[0][2], "1.50 KB (1,536 Bytes) drelmed so far...");
+  EXPECT_EQ(view->AboutShown[0][3], "Language: None");
+}
+
+TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
+  WriteFile(folder / "language.dat",
+            "<VerInfo>\r\nVersion=13200\r\nLanguage=Deutsch\r\nAuthorName=Erika\r\nAuthorMail=erika@example.de\r\n"
+            "</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
+            "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
+            "<DialogCaptions>\r\nWarnung\r\nFehler\r\n</DialogCaptions>\r\n"
+            "<Mainform>\r\nPageControl1=Warteschlange@@Downloads\r\nLabel1=Threads:\r\n</Mainform>\r\n"
+            "<Mainform.MainMenu>\r\nFile1=&Datei\r\nExit1=&Beenden\r\n</Mainform.MainMenu>\r\n"
+            "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
+            "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
+            "<Mainform.TrayPopupMenu>\r\nShutdown1=Herunterfahren\r\n</Mainform.TrayPopupMenu>\r\n"
+            "<OptionsForm>\r\nButton1=Übernehmen\r\n</OptionsForm>\r\n"
+            "<ConnectForm>\r\nLabel1=&Server oder URL:\r\n</ConnectForm>\r\n");
+  TDrelmProgram& started = Start();
+  TMainForm& form = started.MainForm();
+  EXPECT_TRUE(view->Boxes.empty()) << view->Boxes.front().Text;
+  EXPECT_EQ(form.Element("PageControl1").Items,
+            (std::vector<std::string>{"Warteschlange", "Threads", "Downloads", "Failures"}));
+  EXPECT_EQ(form.Element("File1").Caption, "&Datei");
+  EXPECT_EQ(form.Element("Exit1").Caption, "&Beenden");
+  EXPECT_EQ(form.Element("Shutdown1").Caption, "Herunterfahren");
+  EXPECT_EQ(form.Element("Options1").Caption, "&Options ...") << "no key: the built-in caption stays";
+  EXPECT_EQ(started.OptionsForm().Element("Button1").Caption, "Übernehmen");
+  EXPECT_EQ(started.ConnectForm().Element("Label1").Caption, "&Server oder URL:");
+
+  form.UserClick("Help1");
+  EXPECT_TRUE(form.Enabled("Translation1"));
+  form.UserClick("Translation1");
+  ASSERT_FALSE(view->Boxes.empty());
+  EXPECT_EQ(view->Boxes.back().Caption, "Information");
+  EXPECT_EQ(view->Boxes.back().Text,
+            "DrelmFTP Localized Version\r\nLanguage: Deutsch\r\nProgram Version: 13207\r\nTranslation Version: "
+            "13200\r\n\r\nTranslation by Erika <erika@example.de> !");
+  form.ShowError("x");
+  EXPECT_EQ(view->Boxes.back().Caption, "Fehler");
+  drelm::services::DialogCaptions().Restore();
+}
+
+TEST_F(MainWindow, AnOlderLanguageFileIsReportedAndLeavesTheCaptions) {
+  WriteFile(folder / "language.dat",
+            "<VerInfo>\r\nVersion=13146\r\n</VerInfo>\r\n<DrelmDisplay>\r\nx\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n"
+            "y\r\n</FTPStrings>\r\n<Sockets>\r\nz\r\n</Sockets>\r\n<DialogCaptions>\r\nw\r\n</DialogCaptions>\r\n"
+            "<Mainform.MainMenu>\r\nFile1=&Datei\r\n</Mainform.MainMenu>\r\n");
+  TMainForm& form = Start().MainForm();
+  ASSERT_GE(view->LogLines.size(), 2u);
+  EXPECT_EQ(view->LogLines[0].first, kOldLanguageFileWarning);
+  EXPECT_EQ(view->LogLines[1].first, kOldLanguageFileAdvice);
+  EXPECT_EQ(form.Element("File1").Caption, "&File");
+  drelm::services::DialogCaptions().Restore();
+}
+
+TEST_F(MainWindow, EnableByTagTouchesOnlyTaggedToolButtonsAndMainMenuItemsInsideTheMask) {
+  TMainForm& form = Start().MainForm();
+  form.EnableByTag(23, false, "ToolBar1", "MainMenu1");
+  form.EnableByTag(8, true, "ToolBar1", "MainMenu1");
+  EXPECT_TRUE(form.Enabled("AbortButton"));
+  EXPECT_FALSE(form.Enabled("ConnectButton"));
+  EXPECT_FALSE(form.Enabled("DisconnectButton"));
+  EXPECT_FALSE(form.Enabled("Disconnect1"));
+  EXPECT_FALSE(form.Enabled("GetTARedDirectory1"));
+  EXPECT_TRUE(form.Enabled("Exit1")) << "untagged";
+  EXPECT_TRUE(form.Enabled("CommandLogfile1")) << "negative tags are not touched";
+  EXPECT_TRUE(form.Enabled("StopProcessButton")) << "not on ToolBar1";
+}
+
+TEST_F(MainWindow, OptionsAcceptedStoresEverySettingAndCancelledStoresNothing) {
+  TDrelmProgram& started = Start();
+  TMainForm& form = started.MainForm();
+  optionsView->Script.push_back([](drelm::forms::TForm& f) {
+    f.UserSetValue("NumEdit1", 33);
+    f.UserClick("Button2");
+  });
+  form.UserClick("Options1");
+  EXPECT_EQ(StoredText("Statistics"), "(absent)");
+  optionsView->Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button1"); });
+  form.UserClick("Options1");
+  EXPECT_EQ(StoredText("LISTCmd"), "LIST");
+  EXPECT_EQ(form.DrelmControl1.Timeout, 33) << "a cancelled entry is collected by the next store";
+}
+
+TEST_F(MainWindow, AURLOnTheCommandLineIsHandedOn) {
+  Start({"ftp://files.example.org/pub/"});
+  bool logged = false;
+  for (const auto& [text, color] : view->LogLines) logged = logged || text == "~ Quick Connect: ftp://files.example.org/pub/";
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(MainWindow, QueueProcessingButtonTogglesWithItsHint) {
+  TMainForm& form = Start().MainForm();
+  ASSERT_TRUE(form.QueueProcessingOn());
+  form.UserClick("StopProcessButton");
+  EXPECT_FALSE(form.QueueProcessingOn());
+  EXPECT_EQ(form.Element("StopProcessButton").Hint, "Queue processing is disabled.");
+  form.UserClick("StopProcessButton");
+  EXPECT_EQ(form.Element("StopProcessButton").Hint, "Queue processing is enabled.");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// A main window view for logic tests: records what the window shows and
+// answers message boxes from a script.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/main_view.h"
+#include "client/program.h"
+
+namespace drelm::client::test {
+
+struct TShownBox {
+  std::string Text;
+  std::string Caption;
+  forms::TButtonSet Buttons;
+};
+
+class TRecordingMainView : public TMainView {
+ public:
+  std::vector<std::pair<std::string, settings::TColor>> LogLines;
+  int DeletedLogLines = 0;
+  std::string Title;
+  settings::TWindowSize Size{1024, 700, false};
+  std::vector<settings::TFontChoice> Fonts;
+  settings::TCaptionColors Colors{};
+  std::map<std::string, std::vector<int>> Columns{{"LocalListView", {120, 60, 90}}, {"RemoteListView", {120, 60, 90, 80}}};
+  int Splitters[3] = {250, 400, 120};
+  std::vector<std::vector<std::string>> AboutShown;
+  std::vector<TShownBox> Boxes;
+  std::deque<int> BoxAnswers;
+  int Quits = 0;
+
+  void ElementChanged(const forms::TElement&, forms::TElementProperty) override {}
+  void RunModal() override {}
+  void EndModal() override {}
+  void SetFocus(const std::string&) override {}
+  int MessageBox(const std::string& text, const std::string& caption, services::TMessageKind,
+                 forms::TButtonSet buttons) override {
+    Boxes.push_back({text, caption, buttons});
+    if (BoxAnswers.empty()) return forms::mrOK;
+    const int answer = BoxAnswers.front();
+    BoxAnswers.pop_front();
+    return answer;
+  }
+  void SetApplicationTitle(const std::string& title) override { Title = title; }
+  void AppendLogLine(const std::string& text, settings::TColor color) override { LogLines.emplace_back(text, color); }
+  void DeleteFirstLogLine() override {
+    LogLines.erase(LogLines.begin());
+    ++DeletedLogLines;
+  }
+  settings::TWindowSize WindowSize() const override { return Size; }
+  void MaximizeWindow() override { Size.Maximized = true; }
+  void SetWindowSize(int width, int height) override {
+    Size.Width = width;
+    Size.Height = height;
+  }
+  void SetMainFont(const settings::TFontChoice& font) override { Fonts.push_back(font); }
+  void SetCaptionColors(const settings::TCaptionColors& colors) override { Colors = colors; }
+  int ColumnWidth(const std::string& list, int column) const override { return Columns.at(list).at(column); }
+  void SetColumnWidth(const std::string& list, int column, int width) override { Columns[list].at(column) = width; }
+  int Splitter(int index) const override { return Splitters[index]; }
+  void SetSplitter(int index, int value) override { Splitters[index] = value; }
+  void ShowAbout(const std::vector<std::string>& lines) override { AboutShown.push_back(lines); }
+  void Quit() override { ++Quits; }
+};
+
+class TRecordingDesktop : public TDesktop {
+ public:
+  std::vector<std::string> Opened;
+  bool Open(const std::string& target) override {
+    Opened.push_back(target);
+    return true;
+  }
+};
+
+class TRecordingSplash : public TSplash {
+ public:
+  int Steps = 0;
+  bool Closed = false;
+  void Step() override { ++Steps; }
+  void Close() override { Closed = true; }
+};
+
+}  // namespace drelm::client::test

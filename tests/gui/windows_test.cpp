@@ -1,0 +1,234 @@
+// The Qt windows build, carry the component names of their logic, show what
+// the logic holds, take a language file's captions, and close cleanly.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <thread>
+#include <unistd.h>
+
+#include "bookmarks/password_form.h"
+#include "gui/desktop_client.h"
+#include "gui/form_dialog.h"
+#include "gui/main_window.h"
+#include "gui/qt_colors.h"
+#include "platform/registry_file.h"
+#include "services/dialog_captions.h"
+#include "tests/gui/qt_app.h"
+#include "tests/support/temp_folder.h"
+
+using namespace drelm::gui;
+using drelm::testing::ReadFile;
+using drelm::testing::TTempFolder;
+using drelm::testing::WriteFile;
+
+namespace {
+
+class QtWindows : public ::testing::Test {
+ protected:
+  TTempFolder folder{"drelm-gui"};
+  std::unique_ptr<TDesktopClient> client;
+
+  void SetUp() override { test::App(); }
+  void TearDown() override {
+    client.reset();
+    drelm::services::DialogCaptions().Restore();
+  }
+  TDesktopClient& Start() {
+    TDesktopClientOptions options;
+    options.ProgramDir = folder.Path().string() + "/";
+    options.HelpFile = (folder / "help.html").string();
+    options.SettingsFile = folder / "settings.store";
+    options.ShowSplash = false;
+    WriteFile(folder / "settings.store", "[Software\\DrelmFTP]\nAutoUpdateCheck=dword:00000000\n");
+    client = std::make_unique<TDesktopClient>(options);
+    client->Start({});
+    return *client;
+  }
+  template <typename T>
+  T* Named(QObject* root, const char* name) {
+    T* found = root->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+};
+
+TEST_F(QtWindows, MainWindowCarriesTheComponentNamesAndShowsTheLogicsState) {
+  TMainWindow& window = Start().Window();
+  for (const char* list : {"QueueList", "LocalListView", "RemoteListView", "DownloadListView", "DetailsListview",
+                           "FailureListview"}) {
+    Named<QTreeWidget>(&window, list);
+  }
+  for (const char* action : {"ConnectButton", "URLButton", "BookmarkButton", "AbortButton", "DisconnectButton",
+                             "DownloadButton", "UploadButton", "AutoTypeButton", "ToolButton11", "Exit1",
+                             "Options1", "About1", "Translation1", "StopProcessButton"}) {
+    Named<QAction>(&window, action);
+  }
+  EXPECT_EQ(Named<QAction>(&window, "Connect1")->shortcut(), QKeySequence("Ctrl+F"));
+  EXPECT_EQ(Named<QAction>(&window, "DownloadFiles1")->shortcut(), QKeySequence("Ctrl+PgDown"));
+  EXPECT_TRUE(Named<QAction>(&window, "AutoTypeButton")->isChecked());
+  EXPECT_TRUE(Named<QAction>(&window, "Showhints1")->isChecked());
+  auto* tabs = Named<QTabWidget>(&window, "PageControl1");
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(3), "Failures");
+  EXPECT_EQ(Named<QSpinBox>(&window, "UpDown1")->value(), 5);
+  EXPECT_EQ(Named<QTreeWidget>(&window, "RemoteListView")->headerItem()->text(3), "Flags");
+  EXPECT_FALSE(Named<QTreeWidget>(&window, "RemoteListView")->isEnabled());
+  EXPECT_EQ(window.statusBar()->objectName(), "StatusBar1");
+  EXPECT_EQ(window.windowTitle(), "not connected");
+
+  // The user's input reaches the logic.
+  Named<QSpinBox>(&window, "UpDown1")->setValue(9);
+  EXPECT_EQ(client->Program().MainForm().DrelmControl1.MaxThreads, 9);
+  Named<QAction>(&window, "StopProcessButton")->trigger();
+  EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
+  EXPECT_TRUE(Named<QAction>(&window, "StopProcessButton")->isChecked());
+}
+
+TEST_F(QtWindows, LogBoxShowsLinesInTheirColoursAndKeepsOneHundredAndOne) {
+  TMainWindow& window = Start().Window();
+  drelm::client::TMainForm& form = client->Program().MainForm();
+  auto* log = Named<QTextEdit>(&window, "LogBox");
+  form.AddLogLine("! broken");
+  form.AddLogLine("> LIST");
+  const QTextBlock last = log->document()->lastBlock();
+  EXPECT_EQ(last.text(), "> LIST");
+  EXPECT_EQ(last.begin().fragment().charFormat().foreground().color(), ToQColor(drelm::client::kLogBlue));
+  EXPECT_EQ(last.previous().begin().fragment().charFormat().foreground().color(),
+            ToQColor(drelm::client::kLogRed));
+  for (int i = 0; i < 150; ++i) form.AddLogLine("~ " + std::to_string(i));
+  EXPECT_EQ(log->document()->blockCount(), 101);
+  EXPECT_EQ(log->document()->firstBlock().text(), "~ 49");
+}
+
+TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
+  Start();
+  drelm::client::TDrelmProgram& program = client->Program();
+  auto* options = dynamic_cast<TFormDialog*>(program.OptionsForm().View());
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->objectName(), "OptionsForm");
+  auto* optionPages = Named<QTabWidget>(options, "PageControl1");
+  ASSERT_EQ(optionPages->count(), 8);
+  EXPECT_EQ(optionPages->tabText(4), "Firewall");
+  for (const char* name : {"RegCheckbox1", "RegCheckbox12", "RadioButton1", "RadioButton4"}) {
+    Named<QAbstractButton>(options, name);
+  }
+  for (const char* name : {"RegEdit1", "RegEdit10", "EnhEdit1", "EnhEdit3"}) Named<QLineEdit>(options, name);
+  for (const char* name : {"NumEdit1", "NumEdit4"}) Named<QSpinBox>(options, name);
+  EXPECT_EQ(Named<QSpinBox>(options, "NumEdit1")->value(), 120);
+  EXPECT_EQ(Named<QLineEdit>(options, "EnhEdit3")->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(Named<QRadioButton>(options, "RadioButton3")->isChecked());
+  Named<QRadioButton>(options, "RadioButton4")->click();
+  EXPECT_TRUE(program.OptionsForm().Checked("RadioButton4"));
+  EXPECT_FALSE(program.OptionsForm().Checked("RadioButton3"));
+  EXPECT_TRUE(Named<QLineEdit>(options, "EnhEdit2")->isEnabled());
+
+  auto* connect = dynamic_cast<TFormDialog*>(program.ConnectForm().View());
+  ASSERT_NE(connect, nullptr);
+  EXPECT_EQ(Named<QTabWidget>(connect, "PageControl1")->count(), 3);
+  EXPECT_EQ(Named<QLineEdit>(connect, "Edit2")->text(), "anonymous");
+  EXPECT_FALSE(Named<QPushButton>(connect, "Button2")->isEnabled());
+  auto* host = Named<QLineEdit>(connect, "Edit1");
+  host->setText("ftp://bob:pw@files.example.org:2121/pub/");
+  emit host->textEdited(host->text());
+  emit host->editingFinished();
+  EXPECT_EQ(host->text(), "files.example.org");
+  EXPECT_EQ(Named<QSpinBox>(connect, "NumEdit1")->value(), 2121);
+  EXPECT_TRUE(Named<QPushButton>(connect, "Button2")->isEnabled());
+
+  drelm::bookmarks::TPasswordForm password;
+  TFormDialog passwordDialog(password, nullptr);
+  Named<QLineEdit>(&passwordDialog, "Edit1");
+  EXPECT_EQ(Named<QLineEdit>(&passwordDialog, "Edit2")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Named<QLabel>(&passwordDialog, "Label2")->text(), "Confirm Password:");
+}
+
+TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
+  WriteFile(folder / "language.dat",
+            "<VerInfo>\r\nVersion=13207\r\nLanguage=Deutsch\r\n</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
+            "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
+            "<DialogCaptions>\r\n</DialogCaptions>\r\n"
+            "<Mainform>\r\nPageControl1=Warteschlange\r\nRemoteListView=Dateiname@@Datum\r\n</Mainform>\r\n"
+            "<Mainform.MainMenu>\r\nFile1=&Datei\r\nConnect1=&Verbinden ...\r\n</Mainform.MainMenu>\r\n"
+            "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
+            "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
+            "<Mainform.TrayPopupMenu>\r\n</Mainform.TrayPopupMenu>\r\n"
+            "<OptionsForm>\r\nOptionsForm=Einstellungen\r\nButton1=Übernehmen\r\nPageControl1=Aussehen@Dateien\r\n"
+            "</OptionsForm>\r\n<ConnectForm>\r\nRadioButton2=&Anonym\r\n</ConnectForm>\r\n");
+  TMainWindow& window = Start().Window();
+  EXPECT_EQ(Named<QTabWidget>(&window, "PageControl1")->tabText(0), "Warteschlange");
+  EXPECT_EQ(Named<QMenu>(&window, "File1")->title(), "&Datei");
+  EXPECT_EQ(Named<QAction>(&window, "Connect1")->text(), "&Verbinden ...");
+  auto* remote = Named<QTreeWidget>(&window, "RemoteListView");
+  EXPECT_EQ(remote->headerItem()->text(0), "Dateiname");
+  EXPECT_EQ(remote->headerItem()->text(1), "Size");
+  EXPECT_EQ(remote->headerItem()->text(2), "Datum");
+
+  auto* options = dynamic_cast<TFormDialog*>(client->Program().OptionsForm().View());
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->windowTitle(), "Einstellungen");
+  EXPECT_EQ(Named<QPushButton>(options, "Button1")->text(), "Übernehmen");
+  EXPECT_EQ(Named<QTabWidget>(options, "PageControl1")->tabText(1), "Dateien");
+  auto* connect = dynamic_cast<TFormDialog*>(client->Program().ConnectForm().View());
+  EXPECT_EQ(Named<QRadioButton>(connect, "RadioButton2")->text(), "&Anonym");
+}
+
+TEST_F(QtWindows, ClosingTheWindowWritesTheQueueFileAndTheSettings) {
+  TMainWindow& window = Start().Window();
+  window.show();
+  window.close();
+  EXPECT_TRUE(client->Program().MainForm().Closed());
+  EXPECT_TRUE(std::filesystem::exists(folder / "default.lfq"));
+  EXPECT_NE(ReadFile(folder / "settings.store").find("Statistics="), std::string::npos);
+}
+
+TEST_F(QtWindows, EngineCallsAndWatchesAreDeliveredWhileAModalDialogRuns) {
+  TQtEventLoop loop;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  bool watched = false;
+  bool posted = false;
+  const drelm::platform::TLoopId watch = loop.WatchReadable(fds[0], [&] {
+    char byte;
+    ASSERT_EQ(read(fds[0], &byte, 1), 1);
+    watched = true;
+  });
+  QDialog dialog;
+  std::thread worker([&] {
+    loop.Post([&] { posted = true; });
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+  });
+  // The dialog ends once both arrived, or after a while.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+    if (watched && posted) dialog.accept();
+  });
+  poll.start(5);
+  QTimer::singleShot(5000, &dialog, &QDialog::reject);
+  dialog.exec();
+  worker.join();
+  EXPECT_TRUE(watched);
+  EXPECT_TRUE(posted);
+  loop.Unwatch(watch);
+  close(fds[0]);
+  close(fds[1]);
+
+  int fired = 0;
+  loop.StartTimer(1, false, [&] { ++fired; });
+  EXPECT_TRUE(loop.RunUntil([&] { return fired == 1; }, 5000));
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, 20));
+}
+
+}  // namespace
