@@ -104,6 +104,10 @@ class TTransferQueue {
   // Walked files take the type of the type buttons instead of their
   // extension's when a button other than the automatic one is down.
   bool WalkedFilesFollowTypeButtons = false;
+  // An idle worker that finds no job of its server while jobs of other
+  // servers wait for a free slot ends at once instead of at its idle
+  // time-out (drelmftp-cli has no one waiting to reuse it).
+  bool FreeSlotsOfIdleWorkers = false;
   // "BytesDrelmed": bytes of completed downloads, never negative.
   std::int64_t BytesDrelmed = 0;
   // Set while the front end is being destroyed: the failure handlers do nothing.

@@ -96,6 +96,8 @@ void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
     RemoveQueueRow(static_cast<int>(found - rows_.begin()));
   } else if (worker.ReuseWhenDone) {
     reuse();
+  } else if (FreeSlotsOfIdleWorkers && !rows_.empty() && control_.ThreadCount() >= maxThreads_) {
+    worker.Terminate();  // none of the queued jobs is for its server
   }
   UpdateQueueCount();
 }

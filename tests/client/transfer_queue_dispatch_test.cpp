@@ -338,6 +338,34 @@ TEST(QueueDispatch, LoweredLimitTerminatesIdleWorkersWhenTheyAsk) {
   ASSERT_TRUE(q.RunUntil([&] { return q.Control.ThreadCount() <= 1; }));
 }
 
+TEST(QueueDispatch, IdleWorkerKeepsItsSlotUnlessFreeingIsAskedFor) {
+  for (const bool freeSlots : {false, true}) {
+    SCOPED_TRACE(freeSlots ? "freeing slots" : "keeping slots");
+    auto files = std::make_shared<TMemoryFiles>();
+    files->Put("/a", "a");
+    files->Put("/b", "b");
+    TScriptedFtpServer serverA;
+    serverA.SetFallbackConnection(MemoryFileScript(files));
+    serverA.Start();
+    TScriptedFtpServer serverB;
+    serverB.SetFallbackConnection(MemoryFileScript(files));
+    serverB.Start();
+    TTempFolder local;
+    TQueueHarness q;
+    q.Queue.FreeSlotsOfIdleWorkers = freeSlots;
+    engine::TFTPServerInfo* a = q.Account(serverA.Port());  // never idles out
+    engine::TFTPServerInfo* b = q.Account(serverB.Port());
+    q.Queue.SetMaxThreads(1);
+    q.Queue.AppendQueueRow(TQueueHarness::Job(a, jkDownload, "/a", local.Path().string() + "/"));
+    q.Queue.AppendQueueRow(TQueueHarness::Job(b, jkDownload, "/b", local.Path().string() + "/"));
+    q.Queue.SetProcessing(true);
+    ASSERT_TRUE(q.RunUntil([&] { return q.Seen.Ends.size() == 1; }));
+    // The worker of the first server waits for work; the second server's job
+    // needs its slot.
+    EXPECT_EQ(q.RunUntil([&] { return q.Queue.Idle(); }, freeSlots ? 10000 : 300), freeSlots);
+  }
+}
+
 TEST(QueueDispatch, JobOfAKindTheWorkerDoesNotRunIsListedAsAFailure) {
   TScriptedFtpServer server;
   auto files = std::make_shared<TMemoryFiles>();
