@@ -111,6 +111,38 @@ void TTransferQueue::RemoveQueueRows(std::vector<int> indices) {
   UpdateQueueCount();
 }
 
+void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
+  if (target < 0 || target >= Count()) return;
+  // Each selected row, met from the top, is copied to the drop place and
+  // taken out where it stood; the drop place moves on only for rows that
+  // stood below the target. Indices are not adjusted for the rows taken
+  // out above them, as the list's own drop does it.
+  std::vector<const TFTPJob*> marked;
+  for (int index : selected)
+    if (index >= 0 && index < Count()) marked.push_back(rows_[static_cast<std::size_t>(index)].get());
+  const auto isMarked = [&](const TFTPJob* job) {
+    return std::find(marked.begin(), marked.end(), job) != marked.end();
+  };
+  observer_->BatchBegins();
+  std::size_t place = static_cast<std::size_t>(target);
+  const std::size_t t = place;
+  for (std::size_t i = 0; i < rows_.size();) {
+    TFTPJob* const row = rows_[i].get();
+    if (!isMarked(row)) {
+      ++i;
+      continue;
+    }
+    std::unique_ptr<TFTPJob> job = TakeRow(i);
+    std::erase(marked, row);  // the copy that arrives is unselected
+    std::size_t insertAt = t >= i ? place + 1 : place;
+    // Taking the row out first moves the later places up by one.
+    if (insertAt > i) --insertAt;
+    InsertRow(std::min(insertAt, rows_.size()), std::move(job));
+    if (t < i) ++place;
+  }
+  observer_->BatchEnds();
+}
+
 void TTransferQueue::UpdateQueueCount() {
   observer_->QueueCountChanged(platform::FormatText(Message(0), {Count()}), Count());
 }

@@ -90,6 +90,30 @@ TEST_F(QueueRows, RemovingTheLastJobOfAnAccountReleasesIt) {
   EXPECT_EQ(queue.Count(), 0);
 }
 
+TEST_F(QueueRows, DraggingRowsReordersTheQueue) {
+  const struct {
+    const char* name;
+    std::vector<int> selected;
+    int target;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"AboveTheTargetComeAfterIt", {0, 1}, 3, {"/2", "/3", "/0", "/1", "/4"}},
+      {"BelowTheTargetComeBeforeIt", {3}, 1, {"/0", "/3", "/1", "/2", "/4"}},
+      {"BothSides", {0, 4}, 2, {"/1", "/2", "/4", "/0", "/3"}},
+      {"OntoItself", {2}, 2, {"/0", "/1", "/2", "/3", "/4"}},
+  };
+  TFTPServerInfo* a = Account("a.example");
+  TFTPJob keeper;  // keeps the account when the queue empties between the cases
+  keeper.SetServerInfo(a);
+  for (const auto& c : cases) {
+    queue.ClearQueue();
+    for (int i = 0; i < 5; ++i) queue.AppendQueueRow(Job(a, "/" + std::to_string(i)));
+    queue.MoveQueueRows(c.selected, c.target);
+    EXPECT_EQ(Paths(), c.order) << c.name;
+  }
+  EXPECT_EQ(a->JobRefs, 6);
+}
+
 // Handlers called with a worker object that never starts: every account's
 // one log-on is taken, so that no pass starts a thread.
 class QueueHandlers : public QueueRows {
