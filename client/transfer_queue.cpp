@@ -59,6 +59,7 @@ void TTransferQueue::SetProcessing(bool on) {
 
 void TTransferQueue::InsertRow(std::size_t index, std::unique_ptr<TFTPJob> job) {
   if (!job) return;
+  ++queuedOf_[job->ServerInfo()];
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(job));
   observer_->QueueRowInserted(static_cast<int>(index));
 }
@@ -66,6 +67,9 @@ void TTransferQueue::InsertRow(std::size_t index, std::unique_ptr<TFTPJob> job) 
 std::unique_ptr<TFTPJob> TTransferQueue::TakeRow(std::size_t index) {
   std::unique_ptr<TFTPJob> job = std::move(rows_.at(index));
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (const auto counted = queuedOf_.find(job->ServerInfo());
+      counted != queuedOf_.end() && --counted->second == 0)
+    queuedOf_.erase(counted);
   observer_->QueueRowRemoved(static_cast<int>(index));
   return job;
 }

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/queue_observer.h"
@@ -199,6 +200,10 @@ class TTransferQueue {
   bool processing_ = false;
   bool bound_ = false;
   std::deque<std::unique_ptr<engine::TFTPJob>> rows_;
+  // How many rows each account has: a pass stops once no account with rows
+  // has room left, and a worker whose account has none is answered without
+  // a scan (a queue of 100,000 rows stays responsive).
+  std::unordered_map<const engine::TFTPServerInfo*, int> queuedOf_;
   std::deque<TFailureRow> failures_;
   std::vector<TRunning> running_;  // in the order the jobs were handed out
   // Workers that have logged on (they asked for work at least once).

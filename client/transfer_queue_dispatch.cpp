@@ -14,13 +14,25 @@ namespace drelm::client {
 using engine::TDrelm;
 using engine::TFTPJob;
 
+namespace {
+
+// The account has as many workers as it may have.
+bool AtLogOnLimit(const engine::TFTPServerInfo* info) {
+  return info->MaxLogin != 0 && info->ThreadRefs >= info->MaxLogin;
+}
+
+}  // namespace
+
 void TTransferQueue::StartWorkers() {
   if (!processing_) return;
   int room = maxThreads_ - control_.ThreadCount();
   if (room <= 0) return;
-  for (std::size_t index = 0; index < rows_.size();) {
+  // Accounts with rows that may still get a worker; the pass ends when none is left.
+  int open = 0;
+  for (const auto& [info, rows] : queuedOf_) open += info != nullptr && !AtLogOnLimit(info);
+  for (std::size_t index = 0; index < rows_.size() && open > 0;) {
     engine::TFTPServerInfo* const info = rows_[index]->ServerInfo();
-    if (info == nullptr || (info->MaxLogin != 0 && info->ThreadRefs >= info->MaxLogin)) {
+    if (info == nullptr || AtLogOnLimit(info)) {
       ++index;
       continue;
     }
@@ -36,6 +48,7 @@ void TTransferQueue::StartWorkers() {
       control_.StartThread(info);
       ++index;
     }
+    if (AtLogOnLimit(info) || !queuedOf_.contains(info)) --open;
     if (--room == 0) return;
   }
 }
@@ -87,9 +100,11 @@ void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
     UpdateQueueCount();
     return;
   }
-  const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TFTPJob>& job) {
-    return job->ServerInfo() == worker.ServerInfo;
-  });
+  const auto found = !queuedOf_.contains(worker.ServerInfo)
+                         ? rows_.end()
+                         : std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TFTPJob>& job) {
+                             return job->ServerInfo() == worker.ServerInfo;
+                           });
   if (found != rows_.end()) {
     worker.AssignJob(**found);
     HandOut(worker, **found);

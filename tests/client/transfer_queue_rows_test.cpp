@@ -159,6 +159,26 @@ TEST_F(QueueHandlers, IdleWorkerGetsTheFirstJobOfItsOwnServer) {
   EXPECT_EQ(queue.RunningCount(), 0);
 }
 
+TEST_F(QueueHandlers, PassReachesAServerWithRoomBehindServersWithout) {
+  TFTPServerInfo* a = Blocked("a.example");
+  for (int i = 0; i < 50; ++i) queue.AppendQueueRow(Job(a, "/a" + std::to_string(i)));
+  // Nothing listens on this port: the worker fails its log-on in the
+  // background, which does not matter here.
+  TFTPServerInfo* open = Account("127.0.0.1");
+  open->Port = 1;
+  open->ConRetries = 1;
+  open->MaxLogin = 2;
+  queue.AppendQueueRow(Job(open, "/o1"));
+  queue.AppendQueueRow(Job(open, "/o2"));
+  queue.AppendQueueRow(Job(open, "/o3"));
+  queue.SetMaxThreads(5);
+  queue.SetProcessing(true);
+  // One worker per row of the open server, up to its limit; none for the other.
+  EXPECT_EQ(control.ThreadCount(), 2);
+  EXPECT_EQ(open->ThreadRefs, 2);
+  EXPECT_EQ(a->ThreadRefs, 1);
+}
+
 TEST_F(QueueHandlers, ProcessingOffGivesNoJob) {
   TFTPServerInfo* a = Blocked("a.example");
   queue.AppendQueueRow(Job(a, "/a1"));
