@@ -4,6 +4,9 @@
 # and by lftp's "mirror --parallel=5" in the same run: median wall times and
 # their ratio. Both copies are compared with the server's tree.
 #   bench/cli_mirror_vs_lftp.sh [BUILD_DIR] [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
+# BY_URL=1 fetches the same files named one by one on the command line
+# ("get URL... --threads 5", no listing, all into one folder) instead of
+# "get -r": the queue's dispatch of many small files without the tree walk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
@@ -25,7 +28,7 @@ trap cleanup EXIT
 mkdir -p "$work/root/tree"
 for f in $(seq -w 1 "$folders"); do
   mkdir -p "$work/root/tree/folder$f"
-  for n in $(seq -w 1 "$per_folder"); do head -c 4096 /dev/urandom >"$work/root/tree/folder$f/file$n.bin"; done
+  for n in $(seq -w 1 "$per_folder"); do head -c 4096 /dev/urandom >"$work/root/tree/folder$f/f$f-$n.bin"; done
 done
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 # A wide passive port range: thousands of data connections wait in TIME_WAIT.
@@ -40,14 +43,30 @@ done
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
+base="ftp://bench:bench-pw@127.0.0.1:$port"
+urls=()
+if [[ ${BY_URL:-0} == 1 ]]; then
+  for file in "$work"/root/tree/*/*; do urls+=("$base/tree/${file#"$work/root/tree/"}"); done
+fi
 ours=$(for _ in $(seq "$rounds"); do
   rm -rf "$work/ours"
   start=$(date +%s%N)
-  "$cli" get -r "ftp://bench:bench-pw@127.0.0.1:$port/tree/" -o "$work/ours" --threads 5 --quiet \
-    >"$work/ours.log" 2>&1 || { cat "$work/ours.log" >&2; exit 1; }
+  if [[ ${BY_URL:-0} == 1 ]]; then
+    "$cli" get "${urls[@]}" -o "$work/ours/flat" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
+      { cat "$work/ours.log" >&2; exit 1; }
+  else
+    "$cli" get -r "$base/tree/" -o "$work/ours" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
+      { cat "$work/ours.log" >&2; exit 1; }
+  fi
   ms_since "$start"
 done | median)
-diff -r "$work/ours/tree" "$work/root/tree" >/dev/null || { echo "drelmftp-cli's tree differs" >&2; exit 1; }
+if [[ ${BY_URL:-0} == 1 ]]; then
+  mkdir -p "$work/flat"
+  cp "$work"/root/tree/*/* "$work/flat/"
+  diff -r "$work/ours/flat" "$work/flat" >/dev/null || { echo "drelmftp-cli's files differ" >&2; exit 1; }
+else
+  diff -r "$work/ours/tree" "$work/root/tree" >/dev/null || { echo "drelmftp-cli's tree differs" >&2; exit 1; }
+fi
 
 theirs=$(for _ in $(seq "$rounds"); do
   rm -rf "$work/lftp"
@@ -59,6 +78,8 @@ done | median)
 diff -r "$work/lftp/tree" "$work/root/tree" >/dev/null || { echo "lftp's tree differs" >&2; exit 1; }
 
 files=$((folders * per_folder))
-echo "drelmftp-cli get -r --threads 5, $files files in $folders folders: median $ours ms over $rounds rounds"
+how="get -r --threads 5"
+[[ ${BY_URL:-0} == 1 ]] && how="get URL... --threads 5"
+echo "drelmftp-cli $how, $files files in $folders folders: median $ours ms over $rounds rounds"
 echo "lftp mirror --parallel=5,        $files files in $folders folders: median $theirs ms over $rounds rounds"
 awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio drelmftp-cli/lftp: %.2f (target at most 0.8)\n", a / b }'
