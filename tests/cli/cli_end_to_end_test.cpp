@@ -210,6 +210,29 @@ TEST_F(CliEndToEnd, InterruptedDownloadContinuesWithRun) {
   EXPECT_THAT(resumed.Err, HasSubstr("~ Resumed Download complete on 127.0.0.1 (/big.bin)."));
 }
 
+// An interrupted upload leaves a partial remote copy; "run" appends the rest.
+TEST_F(CliEndToEnd, InterruptedUploadContinuesWithRun) {
+  const std::string big = RandomBytes(3 * 1024 * 1024, 9);
+  WriteFile(work / "out" / "up.bin", big);
+  MakeFolder(Server().Root() / "in");
+  const fs::path remote = Server().Root() / "in" / "up.bin";
+  TCliProcess first({"put", (work / "out" / "up.bin").string(), Url("/in/"), "--limit", "300000"}, Run());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline &&
+         !(fs::exists(remote) && fs::file_size(remote) > 200000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GT(fs::file_size(remote), 200000u);
+  first.Signal(SIGINT);
+  const TCliResult stopped = first.Wait();
+  ASSERT_EQ(stopped.Status, 130) << stopped.All();
+  ASSERT_LT(fs::file_size(remote), big.size());
+
+  const TCliResult resumed = RunCli({"run", "interrupted.lfq", "--verbose"}, Run());
+  ASSERT_EQ(resumed.Status, 0) << resumed.All();
+  EXPECT_THAT(resumed.Err, HasSubstr("> APPE /in/up.bin"));
+  EXPECT_TRUE(ReadFile(remote) == big);
+}
+
 TEST_F(CliEndToEnd, SigtermAlsoSavesTheQueueWhereAsked) {
   WriteFile(Server().Root() / "big.bin", RandomBytes(2 * 1024 * 1024, 4));
   const fs::path down = work / "down";
