@@ -91,12 +91,6 @@ engine::TFTPServerInfo* AccountFor(const TURLData& url, const TCliOptions& optio
 
 TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control) {
   TPlannedJobs plan;
-  std::error_code error;
-  fs::create_directories(options.OutputDir, error);
-  if (!fs::is_directory(options.OutputDir)) {
-    plan.Error = "cannot make the folder '" + options.OutputDir + "'" + (error ? ": " + error.message() : "");
-    return plan;
-  }
   const std::string localDir = FolderText(options.OutputDir);
   const client::TTransferSwitches switches = SwitchesOf(options);
   for (const std::string& text : options.Arguments) {
@@ -127,6 +121,13 @@ TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control)
     job->LocalDir = localDir;
     client::SetTransferFlags(*job, switches);
     plan.Jobs.push_back(std::move(job));
+  }
+  // The folder is made once every URL has been found usable.
+  std::error_code error;
+  fs::create_directories(options.OutputDir, error);
+  if (!fs::is_directory(options.OutputDir)) {
+    plan.Jobs.clear();
+    plan.Error = "cannot make the folder '" + options.OutputDir + "'" + (error ? ": " + error.message() : "");
   }
   return plan;
 }

@@ -157,7 +157,7 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
-      {"get", "gopher://h/x"},
+      {"get", Url("/fine.bin"), "gopher://h/x", "-o", (work / "never").string()},
       {"get", "ftp://127.0.0.1:notaport/x"},
       {"get", Url("/a/folder/")},  // a folder without -r
       {"get", "--threads", "17", Url("/x")},
@@ -171,6 +171,8 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
     EXPECT_EQ(result.Status, 2) << ::testing::PrintToString(args) << "\n" << result.All();
     EXPECT_THAT(result.Err, HasSubstr("drelmftp-cli: ")) << ::testing::PrintToString(args);
   }
+  // Nothing was made for a command line that is refused.
+  EXPECT_FALSE(fs::exists(work / "never"));
   WriteFile(work / "bad.lfq", "not a queue file at all");
   const TCliResult bad = RunCli({"run", (work / "bad.lfq").string()}, Run());
   EXPECT_EQ(bad.Status, 2);
