@@ -20,7 +20,6 @@ using platform::FormatText;
 namespace {
 
 // Messages of the table.
-constexpr std::size_t kUnknownSize = 32;
 constexpr std::size_t kResumedPrefix = 19;
 constexpr std::size_t kDownloadComplete = 20;
 constexpr std::size_t kUploadComplete = 36;
