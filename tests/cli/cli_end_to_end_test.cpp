@@ -55,6 +55,16 @@ class CliEndToEnd : public TPyFtpdTest {
     return result.All().find(drelm::client::kVanishedJobText) != std::string::npos;
   }
 
+  // Runs a program (not drelmftp-cli itself) in the run folder.
+  TCliResult RunScript(const std::vector<std::string>& argv) const {
+    TChildProcess process(argv, work / "script.log");
+    TCliResult result;
+    if (const std::optional<int> status = process.WaitExit(TMillis(60000)))
+      result.Status = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+    result.Out = ReadFile(work / "script.log");
+    return result;
+  }
+
   TPyFtpdServer* server_ = nullptr;
   TTempFolder work;
   fs::path Run() const { return work / "run"; }
@@ -88,6 +98,23 @@ TEST_F(CliEndToEnd, PutsFilesByteForByte) {
   ASSERT_EQ(result.Status, 0) << result.All();
   EXPECT_EQ(ReadFile(Server().Root() / "incoming" / "up.bin"), binary);
   EXPECT_EQ(ReadFile(Server().Root() / "incoming" / "up.txt"), "text\n");
+}
+
+// On a terminal the worker's line shows the file, percent, speed and time
+// left, redrawn in place. "script" gives the program a terminal.
+TEST_F(CliEndToEnd, ShowsProgressLinesOnATerminal) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "/usr/bin/script (util-linux) gives the terminal";
+  WriteFile(Server().Root() / "slow.bin", RandomBytes(1200000, 10));
+  std::string command = ShellQuoted(DRELMFTP_CLI);
+  for (const std::string& argument :
+       {std::string("get"), Url("/slow.bin"), std::string("-o"), (work / "down").string(),
+        std::string("--limit"), std::string("800000")})
+    command += " " + ShellQuoted(argument);
+  const TCliResult result = RunScript({"/usr/bin/script", "-qfec", command, "/dev/null"});
+  ASSERT_EQ(result.Status, 0) << result.All();
+  EXPECT_THAT(result.Out, ::testing::ContainsRegex(R"(slow\.bin +[0-9]+% +[0-9.]+ [KM]?B/s)"));
+  EXPECT_THAT(result.Out, HasSubstr("\033[J"));  // lines redrawn in place
+  EXPECT_THAT(result.Out, HasSubstr("1 file, 1,200,000 bytes, 0 failures"));
 }
 
 TEST_F(CliEndToEnd, ListsAFolderOneEntryALine) {
