@@ -106,9 +106,13 @@ void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
                              return job->ServerInfo() == worker.ServerInfo;
                            });
   if (found != rows_.end()) {
-    worker.AssignJob(**found);
-    HandOut(worker, **found);
-    RemoveQueueRow(static_cast<int>(found - rows_.begin()));
+    // A worker that got work some other way meanwhile would ignore the job:
+    // it stays queued then.
+    if (worker.Job.Kind.load(std::memory_order_acquire) == engine::jkIdle) {
+      worker.AssignJob(**found);
+      HandOut(worker, **found);
+      RemoveQueueRow(static_cast<int>(found - rows_.begin()));
+    }
   } else if (worker.ReuseWhenDone) {
     reuse();
   } else if (FreeSlotsOfIdleWorkers && !rows_.empty() && control_.ThreadCount() >= maxThreads_) {

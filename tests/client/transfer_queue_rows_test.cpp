@@ -179,6 +179,17 @@ TEST_F(QueueHandlers, PassReachesAServerWithRoomBehindServersWithout) {
   EXPECT_EQ(a->ThreadRefs, 1);
 }
 
+TEST_F(QueueHandlers, WorkerThatGotWorkElsewhereLeavesTheJobQueued) {
+  TFTPServerInfo* a = Blocked("a.example");
+  queue.AppendQueueRow(Job(a, "/a1"));
+  queue.SetProcessing(true);
+  engine::TDrelm worker(a, &control);
+  worker.Job.Kind = engine::jkList;  // busy: a copy given now would be ignored
+  queue.DrelmControl1NeedJob(worker);
+  EXPECT_EQ(queue.Count(), 1);
+  EXPECT_EQ(queue.RunningJob(&worker), nullptr);
+}
+
 TEST_F(QueueHandlers, ProcessingOffGivesNoJob) {
   TFTPServerInfo* a = Blocked("a.example");
   queue.AppendQueueRow(Job(a, "/a1"));
