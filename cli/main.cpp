@@ -1,37 +1,12 @@
-// drelmftp-cli: the engine and queue without a window, for scripts and benchmarks.
+// drelmftp-cli: the engine and the transfer queue without a window, for
+// scripts, servers without a display, and benchmarks.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-namespace {
-
-void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: drelmftp-cli [options]\n"
-      "\n"
-      "DrelmFTP's transfer engine without a window.\n"
-      "\n"
-      "Options:\n"
-      "  -h, --help       show this help and exit\n"
-      "  -V, --version    show the version and exit\n",
-      out);
-}
-
-}  // namespace
+#include "cli/cli_app.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "-V") || !std::strcmp(argv[i], "--version")) {
-      std::printf("drelmftp-cli %s\n", DRELM_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "drelmftp-cli: unknown argument '%s'\n", argv[i]);
-    PrintUsage(stderr);
-    return 2;
-  }
-  PrintUsage(stdout);
-  return 0;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return drelm::cli::RunCommandLine(arguments, stdout, stderr);
 }

@@ -1,0 +1,50 @@
+#pragma once
+// drelmftp-cli's command line: the command, its arguments and the common
+// options, checked before anything runs. A command line that does not make
+// sense is a usage error (exit status 2).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/transfer_flags.h"
+#include "engine/proxy_mode.h"
+
+namespace drelm::cli {
+
+enum class TCommand { Help, Version, Get, Put, List, Remove, Run };
+
+struct TCliOptions {
+  TCommand Command = TCommand::Help;
+  std::vector<std::string> Arguments;  // URLs, paths, the queue file
+  std::string OutputDir = ".";         // get -o
+  bool Recursive = false;              // -r
+  int Threads = 5;                     // 1..16
+  int Attempts = 3;                    // 1..50
+  bool Active = false;                 // active data connections (default passive)
+  bool NoResume = false;
+  // Binary unless asked otherwise: a script expects its files byte for byte.
+  client::TTransferType Type = client::TTransferType::Binary;
+  std::int32_t Limit = 0;     // bytes per second per worker; 0 = none
+  std::int32_t Timeout = 60;  // seconds
+  std::string Proxy;          // HOST:PORT[:USER:PASSWORD]
+  engine::TProxyMode ProxyMode = engine::pmUSER;
+  std::string HttpProxy;  // HOST:PORT
+  std::string SaveQueue = "interrupted.lfq";
+  bool Verbose = false;
+  bool Quiet = false;
+  int LogonAttempts = 3;  // per worker, before its server's jobs fail
+  int RetryDelay = 5;     // seconds between log-on attempts
+};
+
+struct TParsedCommandLine {
+  TCliOptions Options;
+  std::string Error;  // empty when the command line is usable
+};
+
+// `arguments` without the program name.
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The help text.
+std::string UsageText();
+
+}  // namespace drelm::cli

@@ -1,0 +1,202 @@
+#include "cli/transfer_run.h"
+
+#include <cinttypes>
+
+#include "cli/signal_watch.h"
+#include "client/queue_file.h"
+#include "engine/date_time.h"
+#include "engine/ftp_job.h"
+#include "engine/job_kinds.h"
+#include "engine/server_info.h"
+#include "engine/worker.h"
+#include "platform/clock.h"
+#include "platform/text_format.h"
+
+namespace drelm::cli {
+
+using client::TJobEnd;
+using engine::TDrelm;
+using engine::TFTPJob;
+
+namespace {
+
+// How often the run looks whether the queue is done, and redraws progress.
+constexpr std::int64_t kIdleCheckMs = 50;
+constexpr std::int64_t kProgressMs = 250;
+// Workers measure speed and time left this often for the progress lines.
+constexpr std::int64_t kWorkerProgressMs = 500;
+
+std::string PathOf(const TFTPJob& job) { return job.RemoteDir + job.FileName; }
+
+std::string Where(const TFTPJob& job) {
+  const engine::TFTPServerInfo* info = job.ServerInfo();
+  const std::string host = info ? info->Hostname : std::string();
+  return host + ":" + PathOf(job);
+}
+
+}  // namespace
+
+TTransferRun::TTransferRun(const TCliOptions& options, std::FILE* err, bool terminal)
+    : options_(options), printer_(err, terminal && !options.Quiet) {
+  control_.HTTPProxyServer = options.HttpProxy;
+  control_.WorkerTimings.ProgressMs = kWorkerProgressMs;
+  queue_.SetObserver(this);
+  queue_.BindEvents();
+  queue_.SetMaxThreads(options.Threads);
+  queue_.SetMaxAttempts(options.Attempts);
+  queue_.Switches.NoResume = options.NoResume;
+  queue_.Switches.Type = options.Type;
+  queue_.WalkedFilesFollowTypeButtons = true;
+  // Nobody is there to answer a server that refuses every log-on: its jobs fail.
+  queue_.RemoveFailedJobs = true;
+  queue_.FreeSlotsOfIdleWorkers = true;
+  BindSessionLog();
+}
+
+TTransferRun::~TTransferRun() { queue_.SetObserver(nullptr); }
+
+void TTransferRun::NoteProblem(const std::string& text) { problems_.push_back(text); }
+
+void TTransferRun::BindSessionLog() {
+  // Replies also tell the size a worker found for its file.
+  control_.OnResponse = [this](TDrelm& worker) {
+    sizes_[&worker] = worker.Job.Size;
+    if (options_.Verbose) printer_.Print("< " + worker.LastResponse);
+  };
+  if (!options_.Verbose) return;
+  control_.OnSendCommand = [this](TDrelm& worker) { printer_.Print("> " + worker.LastCommand); };
+  control_.OnSocketError = [this](TDrelm& worker) {
+    printer_.Print(platform::FormatText(queue_.Message(83), {worker.ErrorMessage}));
+  };
+}
+
+void TTransferRun::LogLine(const std::string& line) {
+  if (options_.Verbose) printer_.Print(line);
+}
+
+void TTransferRun::JobStarted(TDrelm& worker, const TFTPJob& job) {
+  if (options_.Limit > 0) worker.SetSpeedLimit(options_.Limit);
+  sizes_[&worker] = job.Size;
+}
+
+void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
+  sizes_.erase(&worker);
+  switch (end) {
+    case TJobEnd::DownloadDone:
+    case TJobEnd::UploadDone:
+      ++files_;
+      bytes_ += job.Size;
+      break;
+    case TJobEnd::DownloadSkipped:
+      ++files_;
+      ++skipped_;
+      break;
+    case TJobEnd::ExploreFailed:
+    case TJobEnd::RecDeleteFailed:
+      problems_.push_back(Where(job) + ": " + (worker.ErrorMessage.empty() ? "failed" : worker.ErrorMessage));
+      break;
+    default:
+      break;
+  }
+  if (!options_.Verbose) return;
+  if (end == TJobEnd::ExploreDone)
+    printer_.Print("~ Finished exploring " + Where(job));
+  else if (end == TJobEnd::RecDeleteDone)
+    printer_.Print("~ Deleted " + Where(job));
+  else if (end == TJobEnd::DownloadSkipped)
+    printer_.Print("~ Download skipped for " + Where(job) + " (identical file size)");
+}
+
+void TTransferRun::ShowProgress() {
+  std::vector<TWorkerProgress> lines;
+  for (int index = 0; index < control_.ThreadCount(); ++index) {
+    TDrelm* worker = control_.Threads(index);
+    const TFTPJob* job = queue_.RunningJob(worker);
+    if (job == nullptr) continue;
+    TWorkerProgress line;
+    line.Name = job->FileName;
+    const std::uint8_t kind = job->Kind;
+    line.Transfer = kind == engine::jkDownload || kind == engine::jkUpload;
+    const auto known = sizes_.find(worker);
+    line.Total = known != sizes_.end() && known->second > 0 ? known->second : job->Size;
+    line.Done = kind == engine::jkUpload ? worker->BytesSent.load() : worker->BytesReceived.load();
+    line.Speed = worker->Speed;
+    line.SecondsLeft = worker->TimeLeft;
+    lines.push_back(line);
+  }
+  printer_.Show(lines);
+}
+
+int TTransferRun::Run(TSignalWatch& signals) {
+  startTick_ = platform::TickCount();
+  const platform::TLoopId signalWatch = loop_.WatchReadable(signals.Handle(), [&] {
+    signals.Take();
+    interrupted_ = true;
+    loop_.Quit();
+  });
+  const platform::TLoopId idleCheck = loop_.StartTimer(kIdleCheckMs, true, [this] {
+    if (queue_.Idle()) loop_.Quit();
+  });
+  platform::TLoopId progress = 0;
+  if (printer_.Live()) progress = loop_.StartTimer(kProgressMs, true, [this] { ShowProgress(); });
+
+  queue_.SetProcessing(true);
+  if (!queue_.Idle()) loop_.Run();
+
+  loop_.Unwatch(signalWatch);
+  loop_.CancelTimer(idleCheck);
+  if (progress != 0) loop_.CancelTimer(progress);
+  printer_.Clear();
+  return interrupted_ ? Interrupt() : Finish();
+}
+
+int TTransferRun::Interrupt() {
+  queue_.Closing = true;
+  queue_.SetProcessing(false);
+  const int running = queue_.RunningCount();
+  queue_.ReturnRunningJobs();
+  // An upload that was cut off left a partial remote copy newer than the
+  // local file: so dated, the next run appends to it instead of sending
+  // the whole file again.
+  for (int index = 0; index < running; ++index)
+    if (queue_.Job(index).Kind == engine::jkUpload) queue_.Job(index).Date = engine::Now();
+  control_.StopAllThreads();
+  try {
+    client::SaveQueueFile(options_.SaveQueue, control_, queue_);
+    printer_.Print("drelmftp-cli: interrupted; " + std::to_string(queue_.Count()) +
+                   " unfinished jobs saved to " + options_.SaveQueue + " (continue with: drelmftp-cli run " +
+                   options_.SaveQueue + ")");
+  } catch (const std::exception& error) {
+    printer_.Print("drelmftp-cli: interrupted; the unfinished jobs could not be saved: " +
+                   std::string(error.what()));
+  }
+  return kExitInterrupted;
+}
+
+std::string TTransferRun::Elapsed() const {
+  const double seconds = static_cast<double>(platform::TickCount() - startTick_) / 1000.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+int TTransferRun::Finish() {
+  control_.StopAllThreads();
+  const int failures = queue_.FailureCount() + static_cast<int>(problems_.size());
+  for (int index = 0; index < queue_.FailureCount(); ++index) {
+    const client::TFailureRow& row = queue_.Failure(index);
+    const std::string& error = row.ErrorMsg.empty() ? row.Reason : row.ErrorMsg;
+    printer_.Print("failed: " + row.Server + ":" + row.FileName + ": " + (error.empty() ? "failed" : error));
+  }
+  for (const std::string& problem : problems_) printer_.Print("failed: " + problem);
+  if (!options_.Quiet) {
+    std::string summary = std::to_string(files_) + (files_ == 1 ? " file" : " files");
+    if (skipped_ > 0) summary += " (" + std::to_string(skipped_) + " already complete)";
+    summary += ", " + platform::FormatText("%.0n", {static_cast<double>(bytes_)}) + " bytes, " +
+               std::to_string(failures) + (failures == 1 ? " failure, " : " failures, ") + Elapsed();
+    printer_.Print(summary);
+  }
+  return failures > 0 ? kExitFailures : kExitSuccess;
+}
+
+}  // namespace drelm::cli

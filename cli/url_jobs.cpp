@@ -1,0 +1,203 @@
+#include "cli/url_jobs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "cli/password_mask.h"
+#include "client/transfer_flags.h"
+#include "engine/date_time.h"
+#include "engine/drelm_control.h"
+#include "engine/ftp_job.h"
+#include "engine/job_kinds.h"
+#include "engine/server_info.h"
+
+namespace drelm::cli {
+
+namespace fs = std::filesystem;
+using engine::TFTPJob;
+using engine::TURLData;
+
+namespace {
+
+// How long a worker without work waits before it ends.
+constexpr std::int32_t kIdleSeconds = 30;
+
+client::TTransferSwitches SwitchesOf(const TCliOptions& options) {
+  client::TTransferSwitches switches;
+  switches.NoResume = options.NoResume;
+  switches.Type = options.Type;
+  return switches;
+}
+
+// A local folder as the engine takes it: absolute, ending with "/".
+std::string FolderText(const fs::path& folder) {
+  std::string text = fs::absolute(folder).lexically_normal().string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+std::unique_ptr<TFTPJob> NewJob(engine::TFTPServerInfo* account, std::uint8_t kind,
+                                const TCliOptions& options) {
+  auto job = std::make_unique<TFTPJob>();
+  job->SetServerInfo(account);
+  job->Kind = kind;
+  job->MaxAttempts = options.Attempts;
+  return job;
+}
+
+// Splits "/a/b/c" into "/a/b/" and "c".
+void SplitFolder(const std::string& path, std::string& parent, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool ParseCommandURL(const std::string& text, TURLData& url, std::string& error) {
+  url = TURLData();
+  if (engine::ParseURL(text, url) && !url.Host.empty()) return true;
+  error = "not a valid URL: " + MaskURLPassword(text);
+  return false;
+}
+
+std::string FolderPathOf(const TURLData& url) {
+  std::string path = url.RemoteDir + url.FileName;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+engine::TFTPServerInfo* AccountFor(const TURLData& url, const TCliOptions& options,
+                                   engine::TDrelmControl& control) {
+  if (engine::TFTPServerInfo* known = control.FindServerInfo(url.Host, url.Username, url.Port)) return known;
+  auto info = std::make_unique<engine::TFTPServerInfo>();
+  info->AssignURL(url);
+  info->ConRetries = static_cast<std::uint16_t>(options.LogonAttempts);
+  info->RetryDelay = options.RetryDelay;
+  info->Timeout = options.Timeout;
+  info->Idletimeout = kIdleSeconds;
+  if (!options.Proxy.empty()) {
+    info->UseProxy = true;
+    info->Mode = options.ProxyMode;
+    info->ProxyServer = options.Proxy;
+  } else if (!options.Active) {
+    info->UseProxy = true;
+    info->Mode = engine::pmPASV;
+  }
+  return control.AddServerInfo(std::move(info));
+}
+
+TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control) {
+  TPlannedJobs plan;
+  const std::string localDir = FolderText(options.OutputDir);
+  const client::TTransferSwitches switches = SwitchesOf(options);
+  for (const std::string& text : options.Arguments) {
+    TURLData url;
+    if (!ParseCommandURL(text, url, plan.Error)) return plan;
+    const bool http = (url.Flags & engine::jfHTTP) != 0;
+    std::unique_ptr<TFTPJob> job;
+    if (options.Recursive) {
+      if (http) {
+        plan.Error = "-r needs an ftp:// URL: " + MaskURLPassword(text);
+        return plan;
+      }
+      const std::string folder = FolderPathOf(url);
+      if (folder.empty()) {
+        plan.Error = "get -r needs a folder below the top: " + MaskURLPassword(text);
+        return plan;
+      }
+      job = NewJob(AccountFor(url, options, control), engine::jkExplore, options);
+      SplitFolder(folder, job->RemoteDir, job->FileName);
+    } else {
+      if (url.FileName.empty()) {
+        plan.Error = "the URL names a folder (use -r to fetch its tree): " + MaskURLPassword(text);
+        return plan;
+      }
+      job = NewJob(AccountFor(url, options, control), engine::jkDownload, options);
+      job->AssignURL(url);
+    }
+    job->LocalDir = localDir;
+    client::SetTransferFlags(*job, switches);
+    plan.Jobs.push_back(std::move(job));
+  }
+  // The folder is made once every URL has been found usable.
+  std::error_code error;
+  fs::create_directories(options.OutputDir, error);
+  if (!fs::is_directory(options.OutputDir)) {
+    plan.Jobs.clear();
+    plan.Error = "cannot make the folder '" + options.OutputDir + "'" + (error ? ": " + error.message() : "");
+  }
+  return plan;
+}
+
+TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control) {
+  TPlannedJobs plan;
+  const std::string& text = options.Arguments.back();
+  TURLData url;
+  if (!ParseCommandURL(text, url, plan.Error)) return plan;
+  if (url.Flags & engine::jfHTTP) {
+    plan.Error = "put needs an ftp:// URL: " + MaskURLPassword(text);
+    return plan;
+  }
+  std::string remoteFolder = FolderPathOf(url);
+  if (!remoteFolder.empty() || !url.RemoteDir.empty()) remoteFolder += '/';
+  engine::TFTPServerInfo* account = AccountFor(url, options, control);
+  const client::TTransferSwitches switches = SwitchesOf(options);
+  for (std::size_t index = 0; index + 1 < options.Arguments.size(); ++index) {
+    const std::string& path = options.Arguments[index];
+    fs::path local = fs::absolute(path).lexically_normal();
+    if (!local.has_filename()) local = local.parent_path();  // "dir/" names the folder dir
+    struct stat info {};
+    if (::stat(local.c_str(), &info) != 0) {
+      plan.Error = "cannot read '" + path + "': " + std::generic_category().message(errno);
+      return plan;
+    }
+    const bool folder = S_ISDIR(info.st_mode);
+    if (folder && !options.Recursive) {
+      plan.Error = "'" + path + "' is a folder (use -r to upload its tree)";
+      return plan;
+    }
+    if (!folder && !S_ISREG(info.st_mode)) {
+      plan.Error = "'" + path + "' is not a file or a folder";
+      return plan;
+    }
+    auto job = NewJob(account, folder ? engine::jkLocExplore : engine::jkUpload, options);
+    job->LocalDir = FolderText(local.parent_path());
+    job->FileName = local.filename().string();
+    job->RemoteDir = remoteFolder;
+    if (!folder) {
+      job->Size = static_cast<std::int64_t>(info.st_size);
+      job->Date = engine::UnixTimeToDateTime(info.st_mtime);
+    }
+    client::SetTransferFlags(*job, switches);
+    plan.Jobs.push_back(std::move(job));
+  }
+  return plan;
+}
+
+TPlannedJobs PlanRemove(const TCliOptions& options, engine::TDrelmControl& control) {
+  TPlannedJobs plan;
+  const std::string& text = options.Arguments.front();
+  TURLData url;
+  if (!ParseCommandURL(text, url, plan.Error)) return plan;
+  if (url.Flags & engine::jfHTTP) {
+    plan.Error = "rm needs an ftp:// URL: " + MaskURLPassword(text);
+    return plan;
+  }
+  const std::string folder = FolderPathOf(url);
+  if (folder.empty()) {
+    plan.Error = "rm -r will not delete the top folder: " + MaskURLPassword(text);
+    return plan;
+  }
+  auto job = NewJob(AccountFor(url, options, control), engine::jkRecDelete, options);
+  job->MaxAttempts = 1;  // a tree deletion is not retried
+  SplitFolder(folder, job->RemoteDir, job->FileName);
+  job->Date = engine::Now();
+  client::SetTransferFlags(*job, SwitchesOf(options));
+  plan.Jobs.push_back(std::move(job));
+  return plan;
+}
+
+}  // namespace drelm::cli

@@ -1,0 +1,40 @@
+#pragma once
+// The jobs of drelmftp-cli's get, put and rm commands: each URL is parsed,
+// its server account found or made on the controller, and one queued job
+// made per URL or local path. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "engine/url_data.h"
+
+namespace drelm::engine {
+class TDrelmControl;
+class TFTPJob;
+class TFTPServerInfo;
+}  // namespace drelm::engine
+
+namespace drelm::cli {
+
+struct TPlannedJobs {
+  std::vector<std::unique_ptr<engine::TFTPJob>> Jobs;
+  std::string Error;  // a usage error: nothing is to run
+};
+
+// The account for the URL's host, user and port, made with the options'
+// settings when the controller does not know it yet.
+engine::TFTPServerInfo* AccountFor(const engine::TURLData& url, const TCliOptions& options,
+                                   engine::TDrelmControl& control);
+
+// Parses the URL; the error names it with its password masked.
+bool ParseCommandURL(const std::string& text, engine::TURLData& url, std::string& error);
+
+// The remote folder a URL names, without a trailing "/" ("" for the top).
+std::string FolderPathOf(const engine::TURLData& url);
+
+TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control);
+TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control);
+TPlannedJobs PlanRemove(const TCliOptions& options, engine::TDrelmControl& control);
+
+}  // namespace drelm::cli

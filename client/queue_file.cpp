@@ -1,0 +1,214 @@
+#include "client/queue_file.h"
+
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "bookmarks/enh_file_stream.h"
+#include "client/transfer_queue.h"
+#include "engine/drelm_control.h"
+#include "engine/ftp_job.h"
+#include "engine/job_kinds.h"
+#include "engine/server_info.h"
+
+namespace drelm::client {
+
+using bookmarks::TEnhFileStream;
+using bookmarks::TFileMode;
+using engine::TFTPJob;
+using engine::TFTPServerInfo;
+
+namespace {
+
+constexpr std::size_t kNotAQueueFile = 82;
+
+// ---- raw fields ---------------------------------------------------------------------
+
+void WriteRawByte(TEnhFileStream& file, std::uint8_t value) { file.Write(&value, 1); }
+
+void WriteRawWord(TEnhFileStream& file, std::uint16_t value) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  file.Write(bytes, 2);
+}
+
+void WriteRawDate(TEnhFileStream& file, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  file.Write(bytes, 8);
+}
+
+// A raw field that ends early keeps the value it had.
+void ReadRawByte(TEnhFileStream& file, std::uint8_t& value) {
+  std::uint8_t byte;
+  if (file.Read(&byte, 1) == 1) value = byte;
+}
+
+void ReadRawDate(TEnhFileStream& file, double& value) {
+  std::uint8_t bytes[8];
+  if (file.Read(bytes, 8) != 8) return;
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+  value = std::bit_cast<double>(bits);
+}
+
+// ---- records --------------------------------------------------------------------------
+
+void WriteServerRecord(TEnhFileStream& file, const TFTPServerInfo& info) {
+  file.WriteString("SV");
+  file.WriteString(info.Address);
+  file.WriteString(info.Hostname);
+  file.WriteString(info.Username);
+  file.WriteString(info.Password);
+  WriteRawByte(file, info.Mode);
+  file.WriteString(info.ProxyServer);
+  file.WriteByte(info.UseProxy ? 1 : 0);
+  file.WriteInteger(info.RetryDelay);
+  file.WriteInteger(info.Timeout);
+  file.WriteInteger(info.Idletimeout);
+  file.WriteWord(info.Port);
+  file.WriteWord(info.ConRetries);
+}
+
+void WriteJobRecord(TEnhFileStream& file, const TFTPJob& job) {
+  file.WriteString("QI");
+  file.WriteString(job.LocalDir);
+  file.WriteString(job.RemoteDir);
+  file.WriteString(job.FileName);
+  // The field holds 32 bits: a larger size is written as unknown (0), which
+  // the worker asks the server for again, rather than as a wrong number.
+  file.WriteInteger(job.Size > 0 && job.Size <= INT32_MAX ? static_cast<std::int32_t>(job.Size) : 0);
+  file.WriteInteger(job.Attempt);
+  file.WriteInteger(job.MaxAttempts);
+  file.WriteInteger(job.ViewPhase);
+  WriteRawByte(file, job.Flags);
+  WriteRawByte(file, job.Kind);
+  WriteRawDate(file, job.Date);
+}
+
+void ReadServerFields(TEnhFileStream& file, TFTPServerInfo& info, std::uint16_t version,
+                      engine::TProxyMode modeOf4100) {
+  info.Address = file.ReadString();
+  info.Hostname = file.ReadString();
+  info.Username = file.ReadString();
+  info.Password = file.ReadString();
+  if (version >= 4101) {
+    std::uint8_t mode = info.Mode;
+    ReadRawByte(file, mode);
+    info.Mode = mode <= engine::pmUSERLogin ? static_cast<engine::TProxyMode>(mode) : engine::pmNone;
+  } else {
+    info.Mode = modeOf4100;
+  }
+  info.ProxyServer = file.ReadString();
+  std::uint8_t useProxy = info.UseProxy ? 1 : 0;
+  file.ReadByte(useProxy);
+  info.UseProxy = useProxy != 0;
+  file.ReadInteger(info.RetryDelay);
+  file.ReadInteger(info.Timeout);
+  file.ReadInteger(info.Idletimeout);
+  file.ReadWord(info.Port);
+  file.ReadWord(info.ConRetries);
+}
+
+void ReadJobFields(TEnhFileStream& file, TFTPJob& job) {
+  job.LocalDir = file.ReadString();
+  job.RemoteDir = file.ReadString();
+  job.FileName = file.ReadString();
+  std::int32_t size = 0;
+  file.ReadInteger(size);
+  job.Size = size > 0 ? size : 0;
+  file.ReadInteger(job.Attempt);
+  file.ReadInteger(job.MaxAttempts);
+  file.ReadInteger(job.ViewPhase);
+  ReadRawByte(file, job.Flags);
+  std::uint8_t kind = job.Kind;
+  ReadRawByte(file, kind);
+  job.Kind = kind;
+  ReadRawDate(file, job.Date);
+}
+
+// The kinds the queue holds. Any other kind in a file (a command list, for
+// one) would make a worker send whatever the file says: such a job is skipped.
+bool IsQueueKind(std::uint8_t kind) {
+  return kind == engine::jkExplore || kind == engine::jkLocExplore || kind == engine::jkDownload ||
+         kind == engine::jkUpload || kind == engine::jkRecDelete;
+}
+
+}  // namespace
+
+void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& control,
+                   const TTransferQueue& queue) {
+  // The queue's rows by account, in one pass, in queue order.
+  std::unordered_map<const TFTPServerInfo*, std::vector<const TFTPJob*>> jobsOf;
+  for (int index = 0; index < control.ServerInfoCount(); ++index) jobsOf[control.ServerInfos(index)];
+  for (int row = 0; row < queue.Count(); ++row) {
+    const TFTPJob& job = queue.Job(row);
+    const auto found = jobsOf.find(job.ServerInfo());
+    if (found != jobsOf.end()) found->second.push_back(&job);
+  }
+
+  TEnhFileStream file(fileName, TFileMode::Create);
+  file.Write(kQueueFileMagic, sizeof kQueueFileMagic);
+  WriteRawWord(file, kQueueFileVersion);
+  for (int index = 0; index < control.ServerInfoCount(); ++index) {
+    const TFTPServerInfo* info = control.ServerInfos(index);
+    WriteServerRecord(file, *info);
+    const std::vector<const TFTPJob*>& jobs = jobsOf[info];
+    for (const TFTPJob* job : jobs) WriteJobRecord(file, *job);
+    if (jobs.empty()) file.WriteString("RM");
+  }
+  file.Close();
+}
+
+int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, TTransferQueue& queue,
+                  engine::TProxyMode modeOf4100) {
+  std::error_code error;
+  if (!std::filesystem::exists(fileName, error)) return 0;
+  TEnhFileStream file(fileName, TFileMode::OpenRead);
+  char magic[sizeof kQueueFileMagic];
+  if (file.Read(magic, sizeof magic) != sizeof magic ||
+      std::memcmp(magic, kQueueFileMagic, sizeof magic) != 0)
+    throw EQueueFileError(queue.Message(kNotAQueueFile));
+  std::uint8_t versionBytes[2] = {0, 0};
+  file.Read(versionBytes, 2);
+  const auto version = static_cast<std::uint16_t>(versionBytes[0] | (versionBytes[1] << 8));
+  if (version < kOldestQueueFileVersion) throw EQueueFileError(queue.Message(kNotAQueueFile));
+
+  // The size is asked once: asking it moves the stream, which costs a read
+  // per record.
+  const std::int64_t size = file.Size();
+  TFTPServerInfo* current = nullptr;
+  int count = 0;
+  while (file.Position() < size) {
+    const std::string tag = file.ReadString();
+    if (tag == "SV") {
+      auto info = std::make_unique<TFTPServerInfo>();
+      ReadServerFields(file, *info, version, modeOf4100);
+      // An account never reached has no address: it is found by its host
+      // name, not matched with every other account that lacks one.
+      const std::string& host = info->Address.empty() ? info->Hostname : info->Address;
+      TFTPServerInfo* known = control.FindServerInfo(host, info->Username, info->Port);
+      current = known != nullptr ? known : control.AddServerInfo(std::move(info));
+    } else if (tag == "RM") {
+      if (current != nullptr) control.ReleaseServerInfo(current);
+      current = nullptr;
+    } else if (tag == "QI") {
+      auto job = std::make_unique<TFTPJob>();
+      ReadJobFields(file, *job);
+      // A job without an account (none before it, or after "RM"), or of a
+      // kind the queue never holds, is skipped.
+      if (current == nullptr || !IsQueueKind(job->Kind)) continue;
+      job->SetServerInfo(current);
+      queue.AppendQueueRow(std::move(job));
+      ++count;
+    }
+  }
+  file.Close();
+  return count;
+}
+
+}  // namespace drelm::client

@@ -1,0 +1,67 @@
+// Texts drelmftp-cli prints: masked passwords, listing lines, progress lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/list_command.h"
+#include "cli/password_mask.h"
+#include "cli/progress_printer.h"
+#include "engine/date_time.h"
+
+using namespace drelm;
+using namespace drelm::cli;
+
+namespace {
+
+TEST(PasswordMask, OnlyThePasswordIsReplaced) {
+  const struct {
+    const char* url;
+    const char* shown;
+  } cases[] = {
+      {"ftp://user:secret@host/path/f", "ftp://user:*****@host/path/f"},
+      {"ftp://user:se:cr:et@host:2121/", "ftp://user:*****@host:2121/"},
+      {"FTP://u:p@h", "FTP://u:*****@h"},
+      {"http://u:p@h/x@y", "http://u:*****@h/x@y"},
+      {"ftp://user@host/", "ftp://user@host/"},        // no password
+      {"ftp://host:21/a:b@c", "ftp://host:21/a:b@c"},  // "@" in the path only
+      {"not a url u:p@h", "not a url u:p@h"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskURLPassword(c.url), c.shown) << c.url;
+  EXPECT_EQ(MaskProxyPassword("proxy:8021:user:secret"), "proxy:8021:user:*****");
+  EXPECT_EQ(MaskProxyPassword("proxy:8021"), "proxy:8021");
+}
+
+TEST(ListingLines, KindSizeIsoDateAndNameLast) {
+  engine::TDirListEntry entry;
+  entry.Kind = engine::dkFile;
+  entry.Name = "read me.txt";
+  entry.Size = 5'000'000'000;
+  entry.Date = engine::EncodeDate(2024, 3, 9) + engine::EncodeTime(7, 5, 3);
+  EXPECT_EQ(ListingLine(entry), "file\t5000000000\t2024-03-09T07:05:03\tread me.txt");
+  entry.Kind = engine::dkDirectory;
+  entry.Name = "sub";
+  entry.Size = 0;
+  EXPECT_EQ(ListingLine(entry), "dir\t0\t2024-03-09T07:05:03\tsub");
+  entry.Kind = engine::dkLink;
+  EXPECT_EQ(ListingLine(entry).substr(0, 5), "link\t");
+}
+
+TEST(ProgressLines, FitTheWidthAndShowPercentSpeedAndTimeLeft) {
+  TWorkerProgress p;
+  p.Name = "a-rather-long-file-name-that-will-not-fit-at-all.iso";
+  p.Done = 512 * 1024;
+  p.Total = 2048 * 1024;
+  p.Speed = 1.5 * 1024 * 1024;
+  p.SecondsLeft = 125;
+  const std::string line = ProgressLine(p, 60);
+  EXPECT_EQ(line.size(), 60u);
+  EXPECT_THAT(line, ::testing::HasSubstr("25%"));
+  EXPECT_THAT(line, ::testing::HasSubstr("1.5 MB/s"));
+  EXPECT_THAT(line, ::testing::HasSubstr("2:05 left"));
+  EXPECT_THAT(line, ::testing::StartsWith("..."));
+  p.Total = 0;
+  EXPECT_THAT(ProgressLine(p, 60), ::testing::HasSubstr("--%"));
+  EXPECT_EQ(ShortByteSize(820), "820 B");
+  EXPECT_EQ(ShortByteSize(3.25 * 1024 * 1024 * 1024), "3.2 GB");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The queue file reader on many generated files, with the same property
+// checks as the libFuzzer target: valid files damaged by cuts, flipped
+// bytes, inserted pieces and hostile length fields. Fixed seed, so every run
+// sees the same inputs.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/job_kinds.h"
+#include "fuzz/queue_file_fuzz_body.h"
+#include "tests/client/queue_file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+using namespace drelm::testing;
+
+namespace {
+
+std::string ValidFile(std::mt19937& rng) {
+  const std::uint16_t versions[] = {4100, 4101, 4101, 4200};
+  TQueueFileBytes bytes(versions[rng() % 4]);
+  const int servers = static_cast<int>(rng() % 4);
+  for (int s = 0; s < servers; ++s) {
+    const std::string host = "h" + std::to_string(rng() % 3) + ".example";
+    bytes.Server({rng() % 2 ? "" : "10.0.0." + std::to_string(rng() % 3), host, rng() % 2 ? "anonymous" : "u",
+                  "pw" + std::to_string(s), static_cast<std::uint8_t>(rng() % 6), "proxy:21", 1, 5, 60, 30,
+                  static_cast<std::uint16_t>(21 + rng() % 2), 3});
+    const int jobs = static_cast<int>(rng() % 4);
+    for (int j = 0; j < jobs; ++j)
+      bytes.Job({"/l/", "/r/", "f" + std::to_string(j), static_cast<std::int32_t>(rng()), 1, 3, 0,
+                 static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng() % 12), 45000.0 + j});
+    if (jobs == 0 && rng() % 2) bytes.Tag("RM");
+  }
+  return bytes.Text();
+}
+
+std::string Damage(std::string text, std::mt19937& rng) {
+  static const char* const kPieces[] = {"\x02\x00\x00\x00",
+                                        "\xff\xff\xff\xff",
+                                        "\xf0\xff\xff\x7f",
+                                        "\x00\x00\x00\x00",
+                                        "\x1A",
+                                        "SV",
+                                        "QI",
+                                        "RM"};
+  const int changes = static_cast<int>(rng() % 4);
+  for (int c = 0; c < changes && !text.empty(); ++c) {
+    const std::size_t at = rng() % text.size();
+    switch (rng() % 4) {
+      case 0:
+        text.resize(at);
+        break;
+      case 1:
+        text[at] = static_cast<char>(rng());
+        break;
+      case 2:
+        text.insert(at, kPieces[rng() % std::size(kPieces)]);
+        break;
+      default:
+        // Skip the header now and then so that the records get damaged.
+        if (at >= 22) text.erase(at, rng() % 8);
+        break;
+    }
+  }
+  return text;
+}
+
+TEST(QueueFileRandomInput, PropertiesHoldForDamagedFiles) {
+  TTempFolder scratch;
+  std::mt19937 rng(20260501);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string input = Damage(ValidFile(rng), rng);
+    const char* broken = drelm::fuzz::CheckQueueFile(input, scratch.Path().string());
+    ASSERT_EQ(broken, nullptr) << broken << " in " << ::testing::PrintToString(input);
+  }
+}
+
+}  // namespace
