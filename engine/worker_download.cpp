@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
+#include "engine/ascii_line_ends.h"
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
@@ -68,6 +70,9 @@ void TDrelm::Download() {
 
     const std::int64_t localSize = platform::LocalFileSize(localPath);
     const bool mayResume = !(Job.Flags & jfNoResume);
+    // An ASCII file changes its line ends on the way, so its byte offsets on
+    // the wire and on disk differ: it is never resumed, only fetched whole.
+    const bool ascii = (Job.Flags & jfAscii) != 0;
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
       Notify(ncDownloadSkipped, nullptr, true);
       Speed = 0;
@@ -75,7 +80,7 @@ void TDrelm::Download() {
       return;
     }
     std::int64_t resumeOffset = -1;
-    if (mayResume && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
+    if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
         throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
       resumeOffset = localSize - kResumeOverlap;
@@ -105,6 +110,8 @@ void TDrelm::Download() {
     const auto buffer = std::make_unique<char[]>(
         static_cast<std::size_t>(LargeBlockSize > kDownloadBlockSize ? LargeBlockSize : kDownloadBlockSize));
     bool verify = Resumed;
+    TAsciiDownloadLineEnds lineEnds;
+    std::string converted;
     for (;;) {
       int count = 0;
       DataSocket->Read(buffer.get(), TransferBlockSize(kDownloadBlockSize), count);
@@ -121,7 +128,14 @@ void TDrelm::Download() {
       }
       if (count > 0) {
         BytesReceived += count;
-        if (file.Write(buffer.get(), count) < count) {
+        const char* bytes = buffer.get();
+        std::int64_t length = count;
+        if (ascii) {
+          lineEnds.Convert(buffer.get(), static_cast<std::size_t>(count), converted);
+          bytes = converted.data();
+          length = static_cast<std::int64_t>(converted.size());
+        }
+        if (file.Write(bytes, length) < length) {
           Notify(ncDiskFull, nullptr, true);
           throw EDrelmException(fsDiskFull);
         }
@@ -130,6 +144,11 @@ void TDrelm::Download() {
       if (count == 0 || Terminated()) {
         DropDataConnection();
         if (Terminated()) throw EDrelmException(fsTerminated);
+        const std::string held = lineEnds.Finish();
+        if (file.Write(held.data(), static_cast<std::int64_t>(held.size())) < static_cast<std::int64_t>(held.size())) {
+          Notify(ncDiskFull, nullptr, true);
+          throw EDrelmException(fsDiskFull);
+        }
         // A job without a date (0) leaves the file's time as it is.
         if (Job.Date != 0) {
           const std::time_t date = DateTimeToUnixTime(Job.Date);

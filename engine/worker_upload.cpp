@@ -3,7 +3,9 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "engine/ascii_line_ends.h"
 #include "engine/date_time.h"
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
@@ -33,7 +35,10 @@ void TDrelm::Upload() {
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     bool appending = false;
-    if (RestSupported && !(Job.Flags & jfNoResume)) {
+    // An ASCII file gets other line ends on the wire, so the server's size
+    // says nothing about how much of the local file it holds: never append.
+    const bool ascii = (Job.Flags & jfAscii) != 0;
+    if (!ascii && RestSupported && !(Job.Flags & jfNoResume)) {
       SendCommand(CommandLine("SIZE", remotePath));
       // Without a size from the server there is nothing to append to: a
       // refused SIZE (a missing file, or ASCII type) stores the file whole.
@@ -79,13 +84,20 @@ void TDrelm::Upload() {
     const std::int64_t fileSize = file.Size();
     const auto buffer = std::make_unique<char[]>(
         static_cast<std::size_t>(LargeBlockSize > kUploadBlockSize ? LargeBlockSize : kUploadBlockSize));
+    TAsciiUploadLineEnds lineEnds;
+    std::string converted;
     for (;;) {
       const std::int32_t block = TransferBlockSize(kUploadBlockSize);
       const std::int64_t count = file.Read(buffer.get(), block);
       if (count < 0) throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
       if (count > 0) {
-        DataSocket->SendBuf(buffer.get(), static_cast<int>(count));
-        BytesSent += count;
+        if (ascii) {
+          lineEnds.Convert(buffer.get(), static_cast<std::size_t>(count), converted);
+          DataSocket->SendBuf(converted.data(), static_cast<int>(converted.size()));
+        } else {
+          DataSocket->SendBuf(buffer.get(), static_cast<int>(count));
+        }
+        BytesSent += count;  // local bytes: progress is measured against the local size
       }
       UpdateProgress(BytesSent, false);
       if (count < block || BytesSent == fileSize || Terminated()) break;

@@ -100,17 +100,19 @@ TEST_F(TransferRealServer, FilesOfManySizesGoBothWaysByteForByte) {
 
 TEST_F(TransferRealServer, AsciiTypeConvertsLineEnds) {
   WriteFile(Server().Root() / "down" / "text.txt", "line one\nline two\n");
-  WriteFile(local_ / "out" / "notes.txt", "first\r\nsecond\r\n");
+  // A local text file with this system's line ends, and one that already
+  // has CR LF: both arrive as the server's text.
+  WriteFile(local_ / "out" / "notes.txt", "first\nsecond\r\nthird\n");
   MakeFolder(Server().Root() / "up");
   MakeFolder(local_ / "in");
   auto h = Harness(true);
   GiveDownload(*h, local_ / "in", "text.txt", 0, jfAscii);
   TFTPJob up;
-  h->GiveOnNeedJob(MakeTransferJob(up, jkUpload, local_ / "out", "/up/", "notes.txt", 15, jfAscii));
+  h->GiveOnNeedJob(MakeTransferJob(up, jkUpload, local_ / "out", "/up/", "notes.txt", 20, jfAscii));
   h->Start();
   ASSERT_TRUE(h->RunUntilCode(ncUploadDone, 10000));
-  EXPECT_EQ(ReadFile(local_ / "in" / "text.txt"), "line one\r\nline two\r\n");
-  EXPECT_EQ(ReadFile(Server().Root() / "up" / "notes.txt"), "first\nsecond\n");
+  EXPECT_EQ(ReadFile(local_ / "in" / "text.txt"), "line one\nline two\n");
+  EXPECT_EQ(ReadFile(Server().Root() / "up" / "notes.txt"), "first\nsecond\nthird\n");
   EXPECT_THAT(h->SentCommands(), Contains("TYPE A"));
 }
 

@@ -166,6 +166,36 @@ TEST(WorkerDownload, LocalCopiesThatCannotBeResumedAreReplacedWhole) {
   }
 }
 
+TEST(WorkerDownload, AnAsciiFileGetsLocalLineEndsAndIsFetchedWholeInsteadOfResumed) {
+  std::string wire, text;
+  for (int i = 0; i < 100; ++i) {
+    wire += "line " + std::to_string(i) + "\r\n";
+    text += "line " + std::to_string(i) + "\n";
+  }
+  TScriptedFtpServer server;
+  server.AddConnection(DataAndType(StandardLogOn(), true, "TYPE A")
+                           .On("RETR /pub/notes.txt", "150 Here it comes")
+                           .SendData(wire)
+                           .CloseData()
+                           .Reply("226 Done")
+                           .StaySilent());
+  server.Start();
+  TTempFolder folder;
+  // Half of the text is here already: its offsets on disk are not those on
+  // the wire, so a resume would splice the file at the wrong place.
+  WriteFile(folder / "notes.txt", text.substr(0, text.size() / 2));
+  TWorkerHarness h(server.Host(), server.Port());
+  UseDataMode(h, true);
+  TFTPJob job;
+  h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "notes.txt",
+                                  static_cast<std::int64_t>(text.size()), jfAscii));
+  h.Start();
+  ASSERT_TRUE(h.RunUntilCode(ncDownloadDone));
+  EXPECT_EQ(server.WaitDone(), "");
+  EXPECT_THAT(CommandsAfterLogOn(server), Not(Contains(::testing::StartsWith("REST"))));
+  EXPECT_EQ(ReadFile(folder / "notes.txt"), text);
+}
+
 TEST(WorkerDownload, APartialCopyResumesSixtyFourBytesBeforeItsEnd) {
   const std::string content = PatternBytes(3000);
   struct Case {
