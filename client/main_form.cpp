@@ -24,6 +24,13 @@ constexpr std::pair<const char*, const char*> kMenus[] = {
     {"TrayPopupMenu", "Mainform.TrayPopupMenu"},
 };
 
+// The type buttons of the tool bar and the transfer type each stands for.
+constexpr std::pair<const char*, TTransferType> kTypeButtons[] = {
+    {"BinaryTypeButton", TTransferType::Binary},
+    {"ASCIITypeButton", TTransferType::ASCII},
+    {"AutoTypeButton", TTransferType::Auto},
+};
+
 const char* ListOf(TPane pane) { return pane == TPane::Remote ? "RemoteListView" : "LocalListView"; }
 
 }  // namespace
@@ -102,6 +109,18 @@ void TMainForm::WireCommands() {
     SetHint("StopProcessButton", Message(QueueProcessingOn() ? 34 : 33));
     queue_.SetProcessing(QueueProcessingOn());
   });
+  // The transfer switches of the tool bar: resuming on or off, and a group
+  // of three type buttons of which exactly one is down.
+  OnClick("ToolButton10", [this] {
+    SetDown("ToolButton10", !Element("ToolButton10").Down);
+    queue_.Switches.NoResume = Element("ToolButton10").Down;
+  });
+  for (const auto& [button, type] : kTypeButtons) {
+    OnClick(button, [this, type = type] {
+      for (const auto& [other, otherType] : kTypeButtons) SetDown(other, otherType == type);
+      queue_.Switches.Type = type;
+    });
+  }
   // The spinners show their position in their read-only fields; the thread
   // limit goes to the controller.
   OnChange("UpDown1", [this] { ShowThreadLimit(); });

@@ -194,6 +194,31 @@ TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
   EXPECT_FALSE(queue.Processing());
 }
 
+TEST_F(MainWindow, TheTransferSwitchesOfTheToolBarSetTheQueuesFlags) {
+  TMainForm& form = Start().MainForm();
+  TTransferQueue& queue = form.Queue();
+  ASSERT_EQ(queue.Switches.Type, TTransferType::Auto);
+  struct TCase {
+    const char* Button;
+    TTransferType Type;
+  };
+  const TCase cases[] = {{"BinaryTypeButton", TTransferType::Binary},
+                         {"ASCIITypeButton", TTransferType::ASCII},
+                         {"ASCIITypeButton", TTransferType::ASCII},
+                         {"AutoTypeButton", TTransferType::Auto}};
+  for (const TCase& c : cases) {
+    form.UserClick(c.Button);
+    EXPECT_EQ(queue.Switches.Type, c.Type) << c.Button;
+    for (const char* button : {"BinaryTypeButton", "ASCIITypeButton", "AutoTypeButton"})
+      EXPECT_EQ(form.Element(button).Down, std::string(button) == c.Button) << c.Button << " then " << button;
+  }
+  form.UserClick("ToolButton10");
+  EXPECT_TRUE(queue.Switches.NoResume);
+  EXPECT_TRUE(form.Element("ToolButton10").Down);
+  form.UserClick("ToolButton10");
+  EXPECT_FALSE(queue.Switches.NoResume);
+}
+
 TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailedJobsIsOn) {
   TScriptedFtpServer server;
   server.SetFallbackConnection(MemoryFileScript(std::make_shared<TMemoryFiles>(), {.refuseLogOn = true}));
