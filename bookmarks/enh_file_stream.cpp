@@ -1,5 +1,9 @@
 #include "bookmarks/enh_file_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -24,12 +28,29 @@ std::string ScrambleText(std::string_view text) {
 }
 
 TEnhFileStream::TEnhFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
-  const char* how = mode == TFileMode::Create ? "w+b" : mode == TFileMode::OpenRead ? "rb" : "r+b";
-  file_ = std::fopen(fileName.c_str(), how);
-  if (file_ == nullptr) {
-    const char* verb = mode == TFileMode::Create ? "Cannot create file \"" : "Cannot open file \"";
-    throw EStreamError(verb + fileName + "\". " + Reason());
+  if (mode == TFileMode::Create) {
+    file_ = CreateOwnerOnly(fileName);
+    return;
   }
+  file_ = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "r+b");
+  if (file_ == nullptr) throw EStreamError("Cannot open file \"" + fileName + "\". " + Reason());
+}
+
+// The files hold passwords (scrambled, not encrypted): a new file is made
+// readable by its owner alone, and a file that is replaced is narrowed to
+// that before anything is written into it.
+std::FILE* TEnhFileStream::CreateOwnerOnly(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\". " + Reason());
+  std::FILE* file = nullptr;
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0) file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    throw EStreamError("Cannot create file \"" + fileName + "\". " + Reason());
+  }
+  return file;
 }
 
 TEnhFileStream::~TEnhFileStream() {

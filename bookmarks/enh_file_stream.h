@@ -24,7 +24,7 @@ class EStreamError : public std::runtime_error {
 inline constexpr const char* kEofText = "eof";
 
 enum class TFileMode {
-  Create,     // a new empty file; an existing one is replaced
+  Create,     // a new empty file, mode 0600; an existing one is replaced and narrowed to 0600
   OpenRead,   // an existing file, read only
   OpenReadWrite,
 };
@@ -67,6 +67,7 @@ class TEnhFileStream {
 
  private:
   void ReadExactly(void* buffer, std::size_t count);
+  static std::FILE* CreateOwnerOnly(const std::string& fileName);
 
   std::FILE* file_ = nullptr;
   std::string name_;

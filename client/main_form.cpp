@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "client/byte_size.h"
+#include "client/queue_file.h"
 #include "platform/disk_space.h"
 #include "platform/text_format.h"
 #include "services/dialog_captions.h"
@@ -21,6 +22,13 @@ constexpr std::pair<const char*, const char*> kMenus[] = {
     {"MainMenu1", "Mainform.MainMenu"},   {"ThreadPopupMenu", "Mainform.ThreadPopupMenu"},
     {"LocalMenu", "Mainform.LocalMenu"},  {"RemoteMenu", "Mainform.RemoteMenu"},
     {"TrayPopupMenu", "Mainform.TrayPopupMenu"},
+};
+
+// The type buttons of the tool bar and the transfer type each stands for.
+constexpr std::pair<const char*, TTransferType> kTypeButtons[] = {
+    {"BinaryTypeButton", TTransferType::Binary},
+    {"ASCIITypeButton", TTransferType::ASCII},
+    {"AutoTypeButton", TTransferType::Auto},
 };
 
 const char* ListOf(TPane pane) { return pane == TPane::Remote ? "RemoteListView" : "LocalListView"; }
@@ -42,7 +50,8 @@ settings::TColor LogLineColor(const std::string& text) {
 
 TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(std::move(host)) {
   if (host_.Loop) DrelmControl1.AttachTo(*host_.Loop);
-  queue_ = host_.MakeQueue ? host_.MakeQueue(DrelmControl1) : std::make_unique<TServerOnlyQueueStore>(DrelmControl1);
+  queue_.SetObserver(&queueLists_);
+  queue_.BindEvents();
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;
   DrelmControl1.MaxLogin = 0;
@@ -65,8 +74,13 @@ TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(
 }
 
 TMainForm::~TMainForm() {
-  // Workers may still deliver into the loop; stop them while the window exists.
+  // Workers may still deliver into the loop; stop them while the window
+  // exists. A failing transfer must not requeue anything meanwhile.
+  queue_.Closing = true;
+  queue_.SetProcessing(false);
   DrelmControl1.StopAllThreads();
+  queue_.UnbindEvents();
+  queue_.SetObserver(nullptr);
   DrelmControl1.Detach();
 }
 
@@ -74,6 +88,7 @@ void TMainForm::AttachMainView(TMainView* view) {
   view_ = view;
   AttachView(view);
   passwordPrompts_.Boxes = view;
+  queueLists_.ShowAll();
 }
 
 void TMainForm::WireCommands() {
@@ -92,14 +107,24 @@ void TMainForm::WireCommands() {
   OnClick("StopProcessButton", [this] {
     SetDown("StopProcessButton", !Element("StopProcessButton").Down);
     SetHint("StopProcessButton", Message(QueueProcessingOn() ? 34 : 33));
+    queue_.SetProcessing(QueueProcessingOn());
   });
+  // The transfer switches of the tool bar: resuming on or off, and a group
+  // of three type buttons of which exactly one is down.
+  OnClick("ToolButton10", [this] {
+    SetDown("ToolButton10", !Element("ToolButton10").Down);
+    queue_.Switches.NoResume = Element("ToolButton10").Down;
+  });
+  for (const auto& [button, type] : kTypeButtons) {
+    OnClick(button, [this, type = type] {
+      for (const auto& [other, otherType] : kTypeButtons) SetDown(other, otherType == type);
+      queue_.Switches.Type = type;
+    });
+  }
   // The spinners show their position in their read-only fields; the thread
   // limit goes to the controller.
-  OnChange("UpDown1", [this] {
-    SetText("Edit2", std::to_string(Value("UpDown1")));
-    DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
-  });
-  OnChange("UpDown2", [this] { SetText("NumTryEdit", std::to_string(Value("UpDown2"))); });
+  OnChange("UpDown1", [this] { ShowThreadLimit(); });
+  OnChange("UpDown2", [this] { ShowAttemptLimit(); });
   OnChange("PageControl1", [] {});
 }
 
@@ -117,13 +142,13 @@ void TMainForm::FormCreate() {
   lastDisplayRefresh_ = 0;
   collectArchiveMembers_ = false;
   connectedShown_ = false;
-  SetText("Edit2", std::to_string(Value("UpDown1")));
-  SetText("NumTryEdit", std::to_string(Value("UpDown2")));
+  ShowThreadLimit();
+  ShowAttemptLimit();
   SetCaption(Name(), Message(5));
   SetCaption("Panel7", Message(5));
-  SetItem("StatusBar1", 0, platform::FormatText(Message(0), {queue_->Count()}));
+  queue_.UpdateQueueCount();
   if (view_) view_->SetApplicationTitle(Message(6));
-  SetDown("StopProcessButton", true);
+  SetQueueProcessing(false);
 }
 
 void TMainForm::ApplyLanguage() {
@@ -148,12 +173,13 @@ void TMainForm::ApplyLanguage() {
 
 bool TMainForm::FormClose() {
   try {
-    queue_->SaveQueueFile(host_.ProgramDir + "default.lfq");
+    SaveQueueFile(host_.ProgramDir + "default.lfq");
   } catch (const std::exception& error) {
     ShowError(error.what());
     return false;
   }
-  queue_->Clear();
+  queue_.ClearQueue();
+  queue_.UpdateQueueCount();
   if (host_.Pause) host_.Pause(150);
   if (DataModule1) {
     DataModule1->CloseStatistics();
@@ -163,6 +189,10 @@ bool TMainForm::FormClose() {
       ShowError(error.what());
     }
   }
+  // From here on the window is going: a transfer that fails while its worker
+  // stops is neither retried nor listed, and nothing new is started.
+  queue_.Closing = true;
+  queue_.SetProcessing(false);
   DrelmControl1.StopAllThreads();
   closed_ = true;
   return true;
@@ -255,7 +285,16 @@ void TMainForm::AddLogLine(const std::string& text) {
   if (view_) view_->AppendLogLine(text, LogLineColor(text));
 }
 
-void TMainForm::SetQueueProcessing(bool on) { SetDown("StopProcessButton", !on); }
+void TMainForm::SetQueueProcessing(bool on) {
+  SetDown("StopProcessButton", !on);
+  queue_.SetProcessing(on);
+}
+
+int TMainForm::LoadQueueFile(const std::string& fileName) {
+  return client::LoadQueueFile(fileName, DrelmControl1, queue_, DrelmControl1.Mode);
+}
+
+void TMainForm::SaveQueueFile(const std::string& fileName) { client::SaveQueueFile(fileName, DrelmControl1, queue_); }
 
 // ---- what the settings apply ------------------------------------------------------------------
 
@@ -266,13 +305,26 @@ void TMainForm::SetShowHints(bool on) {
 
 void TMainForm::SetThreadSpinner(int position) {
   SetValue("UpDown1", position);
-  SetText("Edit2", std::to_string(Value("UpDown1")));
-  DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
+  ShowThreadLimit();
 }
 
 void TMainForm::SetAttemptsSpinner(int position) {
   SetValue("UpDown2", position);
+  ShowAttemptLimit();
+}
+
+// The spinners show their position in their read-only fields; the thread
+// limit bounds the controller and the queue's dispatch, the attempt limit is
+// what new jobs get.
+void TMainForm::ShowThreadLimit() {
+  SetText("Edit2", std::to_string(Value("UpDown1")));
+  DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
+  queue_.SetMaxThreads(Value("UpDown1"));
+}
+
+void TMainForm::ShowAttemptLimit() {
   SetText("NumTryEdit", std::to_string(Value("UpDown2")));
+  queue_.SetMaxAttempts(Value("UpDown2"));
 }
 
 void TMainForm::SetArchiveDetailsVisible(bool visible) { SetVisible("DetailsListview", visible); }

@@ -1,6 +1,7 @@
 #pragma once
 // TMainForm: the logic of the client's main window. It owns the engine
-// controller, the language loader and the three log files; it builds the
+// controller, the transfer queue with the lists that show it, the language
+// loader and the three log files; it builds the
 // window's named elements (tool bar, menus, panes, tabs, status bar), runs
 // FormCreate and FormClose, keeps the session log, and answers the
 // window-wide commands (options, about, help, language information, exit
@@ -14,7 +15,8 @@
 
 #include "bookmarks/password_form.h"
 #include "client/main_view.h"
-#include "client/queue_store.h"
+#include "client/queue_lists.h"
+#include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
 #include "forms/form.h"
 #include "platform/event_loop.h"
@@ -55,8 +57,6 @@ struct TMainFormHost {
   TDesktop* Desktop = nullptr;
   // Pauses the closing sequence (150 ms); tests make it a no-op.
   std::function<void(std::int64_t ms)> Pause;
-  // Makes the queue the window keeps; by default the server-only stand-in.
-  std::function<std::unique_ptr<TQueueStore>(engine::TDrelmControl&)> MakeQueue;
   // Makes the view of a password dialog.
   std::function<std::unique_ptr<forms::TFormView>(bookmarks::TPasswordForm&)> MakePasswordView;
 };
@@ -72,7 +72,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   services::TLogfile CmdLogfile;
   services::TLogfile DownloadLogfile;
   services::TLogfile UploadLogfile;
-  TQueueStore& Queue() { return *queue_; }
+  // The transfer queue; the controller's queue events reach its handlers.
+  TTransferQueue& Queue() { return queue_; }
+  const TTransferQueue& Queue() const { return queue_; }
 
   // The view; also the message box of the whole program.
   void AttachMainView(TMainView* view);
@@ -112,7 +114,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::string Message(std::size_t index) const { return Resloader1.Message(index); }
   bookmarks::TPasswordPrompts& PasswordPrompts() { return passwordPrompts_; }
   bool QueueProcessingOn() const { return !Element("StopProcessButton").Down; }
+  // StopProcessButton up (on) or down (off), and the queue with it.
   void SetQueueProcessing(bool on);
+  // LoadQueueFile into the queue; a version 4100 file's servers take the
+  // controller's proxy mode (the setting "ProxyMode").
+  int LoadQueueFile(const std::string& fileName);
+  void SaveQueueFile(const std::string& fileName);
   const std::vector<std::string>& LogLines() const { return logLines_; }
   settings::TColor PaneHeaderColour() const { return paneHeaderColour_; }
 
@@ -128,6 +135,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetArchiveDetailsVisible(bool visible) override;
   void SetRecycleBin(bool on) override { recycleBin_ = on; }
   bool RecycleBin() const { return recycleBin_; }
+  void SetRemoveFailedJobs(bool on) override { queue_.RemoveFailedJobs = on; }
+  void SetASCIIFiles(const std::string& extensions) override { queue_.Switches.ASCIIFiles = extensions; }
   void SetLogActive(settings::TLogKind log, bool active) override;
   void SetAutoSizeChecked(bool checked) override;
   int SortKey(settings::TPane pane) const override { return sortKeys_[pane == settings::TPane::Remote]; }
@@ -157,9 +166,14 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ApplyLanguage();
   // Status panel 2: the local folder and its free space.
   void ShowLocalStatus();
+  void ShowThreadLimit();
+  void ShowAttemptLimit();
 
   TMainFormHost host_;
-  std::unique_ptr<TQueueStore> queue_;
+  // After the controller and the message table it refers to; it goes before
+  // them.
+  TTransferQueue queue_{DrelmControl1, Resloader1.StrRes};
+  TQueueLists queueLists_{*this, queue_};
   TMainView* view_ = nullptr;
   bookmarks::TPasswordPrompts passwordPrompts_;
   std::vector<std::string> logLines_;

@@ -65,7 +65,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   // A damaged or unreadable default queue is passed over without a message.
   int loaded = 0;
   try {
-    loaded = mainForm_->Queue().LoadQueueFile(host_.ProgramDir + "default.lfq");
+    loaded = mainForm_->LoadQueueFile(host_.ProgramDir + "default.lfq");
   } catch (const std::exception&) {
     loaded = -1;
   }

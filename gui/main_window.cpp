@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "gui/gradient_caption.h"
 #include "gui/qt_colors.h"
 
@@ -435,6 +437,35 @@ int TMainWindow::ColumnWidth(const std::string& list, int column) const {
 void TMainWindow::SetColumnWidth(const std::string& list, int column, int width) {
   auto found = lists_.find(list);
   if (found != lists_.end()) found->second->setColumnWidth(column, width);
+}
+
+// The row's texts only; the icons of the file image list come with the
+// list views' own drawing.
+void TMainWindow::InsertListRow(const std::string& list, int index, const client::TListRow& row) {
+  auto found = lists_.find(list);
+  if (found == lists_.end()) return;
+  QStringList texts{ToQString(row.Caption)};
+  for (const std::string& text : row.SubItems) texts << ToQString(text);
+  QTreeWidget* view = found->second;
+  view->insertTopLevelItem(std::clamp(index, 0, view->topLevelItemCount()), new QTreeWidgetItem(texts));
+}
+
+void TMainWindow::DeleteListRow(const std::string& list, int index) {
+  auto found = lists_.find(list);
+  if (found == lists_.end()) return;
+  delete found->second->takeTopLevelItem(index);
+}
+
+void TMainWindow::BeginListUpdate(const std::string& list) {
+  auto found = lists_.find(list);
+  if (found == lists_.end()) return;
+  if (listUpdates_[list]++ == 0) found->second->setUpdatesEnabled(false);
+}
+
+void TMainWindow::EndListUpdate(const std::string& list) {
+  auto found = lists_.find(list);
+  if (found == lists_.end() || listUpdates_[list] == 0) return;
+  if (--listUpdates_[list] == 0) found->second->setUpdatesEnabled(true);
 }
 
 int TMainWindow::Splitter(int index) const {

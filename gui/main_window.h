@@ -50,6 +50,10 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void SetCaptionColors(const settings::TCaptionColors& colors) override;
   int ColumnWidth(const std::string& list, int column) const override;
   void SetColumnWidth(const std::string& list, int column, int width) override;
+  void InsertListRow(const std::string& list, int index, const client::TListRow& row) override;
+  void DeleteListRow(const std::string& list, int index) override;
+  void BeginListUpdate(const std::string& list) override;
+  void EndListUpdate(const std::string& list) override;
   int Splitter(int index) const override;
   void SetSplitter(int index, int value) override;
   void ShowAbout(const std::vector<std::string>& lines) override;
@@ -80,6 +84,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QLabel* panels_[4] = {};
   QSystemTrayIcon* tray_ = nullptr;
   std::map<std::string, QTreeWidget*> lists_;
+  std::map<std::string, int> listUpdates_;  // open batch updates by list
   bool quitting_ = false;
 };
 

@@ -6,7 +6,16 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace drelm::gui {
+
+namespace {
+
+// RunUntil looks at its condition at least this often.
+constexpr std::int64_t kConditionCheckMs = 10;
+
+}  // namespace
 
 TQtEventLoop::TQtEventLoop() = default;
 
@@ -91,13 +100,19 @@ void TQtEventLoop::Quit() {
 }
 
 bool TQtEventLoop::RunUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  // Wakes the wait below when the time is up.
+  const QDeadlineTimer deadline(std::max<std::int64_t>(timeoutMs, 0), Qt::PreciseTimer);
+  // Wakes the wait below. It is armed anew before every wait: a single timer
+  // for the whole time could fire during an earlier pass (or early, as
+  // coarse timers may) and leave the last wait with nothing to end it until
+  // some unrelated event came. The wait is also capped so that a condition
+  // on state another thread changes is seen without a loop event.
   QTimer guard;
   guard.setSingleShot(true);
-  guard.start(static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(timeoutMs, 0), INT32_MAX)));
+  guard.setTimerType(Qt::PreciseTimer);
   while (!done()) {
-    if (deadline.hasExpired()) return done();
+    const std::int64_t left = deadline.remainingTime();
+    if (left <= 0) return done();
+    guard.start(static_cast<int>(std::min<std::int64_t>(left, kConditionCheckMs)));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;

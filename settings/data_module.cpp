@@ -213,6 +213,12 @@ void TDataModule1::Handle() {
       Int("RemoteSort"), [this](int k) { window_.SetSortKey(TPane::Remote, k); },
       [this] { return window_.SortKey(TPane::Remote); });
 
+  Bool("RemoveFailedJobs").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetRemoveFailedJobs(static_cast<TRegBoolVariable&>(v).Value());
+  };
+  Str("ASCIIFiles").OnChange = [this](TCustomRegVariable& v) {
+    window_.SetASCIIFiles(static_cast<TRegStrVariable&>(v).Value());
+  };
   Bool("UseRecycleBin").OnChange = [this](TCustomRegVariable& v) {
     window_.SetRecycleBin(static_cast<TRegBoolVariable&>(v).Value());
   };

@@ -37,6 +37,11 @@ class TSettingsWindow {
   // The archive contents list and the "Show Archive Details" button.
   virtual bool ArchiveDetailsVisible() const = 0;
   virtual void SetArchiveDetailsVisible(bool visible) = 0;
+  // The queue's policy: "RemoveFailedJobs" (a server that refuses every
+  // log-on takes its queued jobs into the failure list) and "ASCIIFiles"
+  // (the extensions the automatic type sends as ASCII).
+  virtual void SetRemoveFailedJobs(bool on) = 0;
+  virtual void SetASCIIFiles(const std::string& extensions) = 0;
   // The allow-undo flag of the file-operation component.
   virtual void SetRecycleBin(bool on) = 0;
   // Opening a log file may throw its "Could not open logfile" error.

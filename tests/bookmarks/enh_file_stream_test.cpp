@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -143,4 +146,24 @@ TEST_F(EnhFileStream, CloseReportsAWriteThatCannotLand) {
   TEnhFileStream s("/dev/full", TFileMode::OpenReadWrite);
   s.WriteString("queued job");
   EXPECT_THROW(s.Close(), EStreamError);
+}
+
+TEST_F(EnhFileStream, CreatedFilesAreReadableByTheirOwnerAlone) {
+  namespace fs = std::filesystem;
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  // Even a permissive umask does not widen a new file.
+  const mode_t oldMask = ::umask(0);
+  Written([](TEnhFileStream& s) { s.WriteString("password"); });
+  ::umask(oldMask);
+  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all, ownerOnly);
+
+  // A file that others could read is narrowed when it is replaced.
+  const std::string old = (folder_ / "old.lfq").string();
+  WriteFile(old, "a longer earlier content");
+  fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  TEnhFileStream s(old, TFileMode::Create);
+  EXPECT_EQ(fs::status(old).permissions() & fs::perms::all, ownerOnly) << "before anything is written";
+  s.WriteWord(4101);
+  s.Close();
+  EXPECT_EQ(ReadFile(old), Bytes({0x05, 0x10}));
 }

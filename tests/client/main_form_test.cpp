@@ -1,5 +1,6 @@
 // The main window's start-up, close, "Shutdown", session log and window-wide
 // commands, driven through a recording view.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "bookmarks/enh_file_stream.h"
@@ -7,6 +8,10 @@
 #include "engine/server_info.h"
 #include "platform/headless_event_loop.h"
 #include "platform/registry_file.h"
+#include "engine/job_kinds.h"
+#include "engine/proxy_mode.h"
+#include "tests/client/memory_file_server.h"
+#include "tests/client/queue_file_bytes.h"
 #include "tests/client/recording_main_view.h"
 #include "tests/support/scripted_form_view.h"
 #include "tests/support/temp_folder.h"
@@ -16,24 +21,44 @@ using namespace drelm::client::test;
 using drelm::forms::mrCancel;
 using drelm::forms::mrOK;
 using drelm::testing::ReadFile;
+using drelm::testing::TMemoryFiles;
+using drelm::testing::TQueueFileBytes;
 using drelm::testing::TScriptedFormView;
+using drelm::testing::TScriptedFtpServer;
 using drelm::testing::TTempFolder;
 using drelm::testing::WriteFile;
 
 namespace {
 
-// A queue that reports a fixed number of loaded jobs.
-class TCountingQueue : public TQueueStore {
- public:
-  explicit TCountingQueue(int jobs) : jobs_(jobs) {}
-  int LoadQueueFile(const std::string&) override { return jobs_; }
-  void SaveQueueFile(const std::string&) override {}
-  void Clear() override {}
-  int Count() const override { return jobs_; }
+// A queue file of three downloads from one server, built from the format
+// itself. The password is stored scrambled, which is why the file must be
+// readable by its owner alone.
+std::string ThreeJobQueueFile(const std::string& host, std::uint16_t port) {
+  TQueueFileBytes file;
+  file.Server({.address = "", .hostname = host, .username = "anonymous", .password = "guest@example.com",
+               .mode = drelm::engine::pmPASV, .proxyServer = "", .useProxy = 1, .retryDelay = 0, .timeout = 5,
+               .idleTimeout = 0, .port = port, .conRetries = 1});
+  const std::pair<const char*, std::int32_t> files[] = {{"a.txt", 0}, {"b.bin", 2048}, {"c.iso", 5 * 1024 * 1024}};
+  for (const auto& [name, size] : files) {
+    file.Job({.localDir = "/home/user/", .remoteDir = "/pub/", .fileName = name, .size = size, .attempt = 1,
+              .maxAttempts = 3, .viewPhase = 0, .flags = drelm::engine::jfBinary,
+              .kind = drelm::engine::jkDownload, .date = 46000.25});
+  }
+  return file.Text();
+}
 
- private:
-  int jobs_;
-};
+std::vector<std::vector<std::string>> Texts(const std::vector<TListRow>& rows) {
+  std::vector<std::vector<std::string>> texts;
+  for (const TListRow& row : rows) {
+    texts.push_back({row.Caption});
+    texts.back().insert(texts.back().end(), row.SubItems.begin(), row.SubItems.end());
+  }
+  return texts;
+}
+
+std::filesystem::perms Permissions(const std::filesystem::path& file) {
+  return std::filesystem::status(file).permissions() & std::filesystem::perms::all;
+}
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -45,7 +70,6 @@ class MainWindow : public ::testing::Test {
   TScriptedFormView* optionsView = nullptr;
   std::int64_t tick = 5'000'000;
   drelm::settings::TLocalDateTime now{2026, 6, 1, 10, 0, 0};
-  std::function<std::unique_ptr<TQueueStore>(drelm::engine::TDrelmControl&)> makeQueue;
   std::unique_ptr<TDrelmProgram> program;
 
   std::string Dir() const { return folder.Path().string() + "/"; }
@@ -58,7 +82,6 @@ class MainWindow : public ::testing::Test {
     host.HelpFile = "/usr/share/doc/drelmftp/help/index.html";
     host.Desktop = &desktop;
     host.Pause = [](std::int64_t) {};
-    host.MakeQueue = makeQueue;
     host.Splash = &splash;
     host.SettingsFile = SettingsFile();
     host.Clock = {[this] { return tick; }, [this] { return now; }};
@@ -110,9 +133,112 @@ TEST_F(MainWindow, FirstStartStepsTheSplashSevenTimesAndSwitchesProcessingOnForA
   EXPECT_EQ(view->LogLines.back().first, "Checking for program update...");
 }
 
-TEST_F(MainWindow, ALoadedQueueLeavesProcessingOff) {
-  makeQueue = [](drelm::engine::TDrelmControl&) { return std::make_unique<TCountingQueue>(3); };
-  EXPECT_FALSE(Start().MainForm().QueueProcessingOn());
+TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUnchanged) {
+  const std::string stored = ThreeJobQueueFile("files.example.org", 2121);
+  WriteFile(folder / "default.lfq", stored);
+  TMainForm& form = Start().MainForm();
+  EXPECT_FALSE(form.QueueProcessingOn()) << "a loaded queue leaves processing off";
+  EXPECT_EQ(form.DrelmControl1.ThreadCount(), 0);
+  ASSERT_EQ(form.Queue().Count(), 3);
+  EXPECT_EQ(Texts(view->Rows["QueueList"]), (std::vector<std::vector<std::string>>{
+                                                 {"files.example.org", "a.txt", "unknown", "1/3"},
+                                                 {"files.example.org", "b.bin", "2 KB", "1/3"},
+                                                 {"files.example.org", "c.iso", "5,120 KB", "1/3"},
+                                             }));
+  EXPECT_EQ(view->Rows["QueueList"][0].Icon, qiDownload);
+  EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "3 Items queued.");
+
+  form.Exit1Click();
+  ASSERT_TRUE(form.Closed());
+  EXPECT_EQ(ReadFile(folder / "default.lfq"), stored);
+  EXPECT_EQ(Permissions(folder / "default.lfq"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(view->Rows["QueueList"].empty()) << "closing destroys every queued job";
+}
+
+TEST_F(MainWindow, ADamagedDefaultQueueKeepsTheJobsBeforeTheDamageAndProcessingOff) {
+  const std::string stored = ThreeJobQueueFile("files.example.org", 2121);
+  WriteFile(folder / "default.lfq", stored.substr(0, stored.size() - 20));  // the third job is cut short
+  TMainForm& form = Start().MainForm();
+  EXPECT_TRUE(view->Boxes.empty()) << "no message at start-up";
+  EXPECT_FALSE(form.QueueProcessingOn());
+  EXPECT_EQ(view->Rows["QueueList"].size(), 2u);
+}
+
+TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
+  StoreSetting("NumThreads", drelm::platform::DwordValue(7));
+  StoreSetting("MaxAttempts", drelm::platform::DwordValue(9));
+  StoreSetting("RemoveFailedJobs", drelm::platform::DwordValue(1));
+  StoreSetting("ASCIIFiles", drelm::platform::StringValue(".log.csv"));
+  TDrelmProgram& started = Start();
+  TTransferQueue& queue = started.MainForm().Queue();
+  EXPECT_EQ(queue.MaxThreads(), 7);
+  EXPECT_EQ(queue.MaxAttempts(), 9);
+  EXPECT_TRUE(queue.RemoveFailedJobs);
+  EXPECT_EQ(queue.Switches.ASCIIFiles, ".log.csv");
+  EXPECT_TRUE(queue.Processing());
+
+  // The spinners and the options dialog change them afterwards.
+  started.MainForm().UserSetValue("UpDown1", 2);
+  started.MainForm().UserSetValue("UpDown2", 4);
+  optionsView->Script.push_back([](drelm::forms::TForm& f) {
+    f.UserSetChecked("RegCheckbox6", false);
+    f.UserSetText("RegEdit10", ".txt");
+    f.UserClick("Button1");
+  });
+  started.MainForm().UserClick("Options1");
+  EXPECT_EQ(queue.MaxThreads(), 2);
+  EXPECT_EQ(queue.MaxAttempts(), 4);
+  EXPECT_FALSE(queue.RemoveFailedJobs);
+  EXPECT_EQ(queue.Switches.ASCIIFiles, ".txt");
+  started.MainForm().UserClick("StopProcessButton");
+  EXPECT_FALSE(queue.Processing());
+}
+
+TEST_F(MainWindow, TheTransferSwitchesOfTheToolBarSetTheQueuesFlags) {
+  TMainForm& form = Start().MainForm();
+  TTransferQueue& queue = form.Queue();
+  ASSERT_EQ(queue.Switches.Type, TTransferType::Auto);
+  struct TCase {
+    const char* Button;
+    TTransferType Type;
+  };
+  const TCase cases[] = {{"BinaryTypeButton", TTransferType::Binary},
+                         {"ASCIITypeButton", TTransferType::ASCII},
+                         {"ASCIITypeButton", TTransferType::ASCII},
+                         {"AutoTypeButton", TTransferType::Auto}};
+  for (const TCase& c : cases) {
+    form.UserClick(c.Button);
+    EXPECT_EQ(queue.Switches.Type, c.Type) << c.Button;
+    for (const char* button : {"BinaryTypeButton", "ASCIITypeButton", "AutoTypeButton"})
+      EXPECT_EQ(form.Element(button).Down, std::string(button) == c.Button) << c.Button << " then " << button;
+  }
+  form.UserClick("ToolButton10");
+  EXPECT_TRUE(queue.Switches.NoResume);
+  EXPECT_TRUE(form.Element("ToolButton10").Down);
+  form.UserClick("ToolButton10");
+  EXPECT_FALSE(queue.Switches.NoResume);
+}
+
+TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailedJobsIsOn) {
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(std::make_shared<TMemoryFiles>(), {.refuseLogOn = true}));
+  server.Start();
+  StoreSetting("RemoveFailedJobs", drelm::platform::DwordValue(1));
+  WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port()));
+  TMainForm& form = Start().MainForm();
+  ASSERT_EQ(view->Rows["QueueList"].size(), 3u);
+  form.UserClick("StopProcessButton");  // processing on: workers start and are refused
+  ASSERT_TRUE(loop.RunUntil([&] { return view->Rows["FailureListview"].size() == 3; }, 20000));
+  EXPECT_EQ(Texts(view->Rows["FailureListview"]), (std::vector<std::vector<std::string>>{
+                                                       {"127.0.0.1", "/pub/c.iso", "", ""},
+                                                       {"127.0.0.1", "/pub/b.bin", "", ""},
+                                                       {"127.0.0.1", "/pub/a.txt", "", ""},
+                                                   }));
+  EXPECT_TRUE(view->Rows["QueueList"].empty());
+  EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "0 Items queued.");
+  EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
+  EXPECT_THAT(form.LogLines(), ::testing::Contains("! Removing all jobs related to 127.0.0.1"));
+  program.reset();  // its workers go before the server
 }
 
 TEST_F(MainWindow, StoredSettingsReachTheViewAndTheirEdgeCasesBehave) {

@@ -26,11 +26,15 @@
 #include "gui/qt_colors.h"
 #include "platform/registry_file.h"
 #include "services/dialog_captions.h"
+#include "engine/job_kinds.h"
+#include "engine/proxy_mode.h"
+#include "tests/client/queue_file_bytes.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::gui;
 using drelm::testing::ReadFile;
+using drelm::testing::TQueueFileBytes;
 using drelm::testing::TTempFolder;
 using drelm::testing::WriteFile;
 
@@ -183,6 +187,39 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   EXPECT_EQ(Named<QTabWidget>(options, "PageControl1")->tabText(1), "Dateien");
   auto* connect = dynamic_cast<TFormDialog*>(client->Program().ConnectForm().View());
   EXPECT_EQ(Named<QRadioButton>(connect, "RadioButton2")->text(), "&Anonym");
+}
+
+TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
+  TQueueFileBytes file;
+  file.Server({.address = "", .hostname = "files.example.org", .username = "anonymous", .password = "guest",
+               .mode = drelm::engine::pmPASV, .proxyServer = "", .useProxy = 1, .retryDelay = 5, .timeout = 60,
+               .idleTimeout = 30, .port = 21, .conRetries = 3});
+  for (const char* name : {"a.txt", "b.bin", "c.iso"}) {
+    file.Job({.localDir = "/home/user/", .remoteDir = "/pub/", .fileName = name, .size = 4096, .attempt = 1,
+              .maxAttempts = 3, .viewPhase = 0, .flags = drelm::engine::jfBinary, .kind = drelm::engine::jkDownload,
+              .date = 46000.0});
+  }
+  WriteFile(folder / "default.lfq", file.Text());
+  TMainWindow& window = Start().Window();
+  auto* queue = Named<QTreeWidget>(&window, "QueueList");
+  ASSERT_NE(queue, nullptr);
+  ASSERT_EQ(queue->topLevelItemCount(), 3);
+  EXPECT_EQ(queue->headerItem()->text(1), "Filename");
+  const QStringList expected[] = {{"files.example.org", "a.txt", "4 KB", "1/3"},
+                                  {"files.example.org", "b.bin", "4 KB", "1/3"},
+                                  {"files.example.org", "c.iso", "4 KB", "1/3"}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column)
+      EXPECT_EQ(queue->topLevelItem(row)->text(column), expected[row][column]) << row << "," << column;
+  }
+  EXPECT_EQ(Named<QTreeWidget>(&window, "FailureListview")->topLevelItemCount(), 0);
+  EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
+  EXPECT_TRUE(Named<QAction>(&window, "StopProcessButton")->isChecked());
+
+  // Clearing the queue (as the close does) empties the list.
+  client->Program().MainForm().Queue().ClearQueue();
+  EXPECT_EQ(queue->topLevelItemCount(), 0);
+  EXPECT_TRUE(queue->updatesEnabled()) << "the batch update has ended";
 }
 
 TEST_F(QtWindows, ClosingTheWindowWritesTheQueueFileAndTheSettings) {

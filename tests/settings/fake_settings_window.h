@@ -17,6 +17,8 @@ class TFakeSettingsWindow : public TSettingsWindow {
   int Attempts = 0;
   bool Archives = false;
   bool RecycleBin = false;
+  bool RemoveFailedJobs = false;
+  std::string ASCIIFiles;
   std::map<TLogKind, bool> Logs;
   bool AutoSize = false;
   std::map<TPane, int> Sort;
@@ -44,6 +46,8 @@ class TFakeSettingsWindow : public TSettingsWindow {
   bool ArchiveDetailsVisible() const override { return Archives; }
   void SetArchiveDetailsVisible(bool visible) override { Archives = visible; }
   void SetRecycleBin(bool on) override { RecycleBin = on; }
+  void SetRemoveFailedJobs(bool on) override { RemoveFailedJobs = on; }
+  void SetASCIIFiles(const std::string& extensions) override { ASCIIFiles = extensions; }
   void SetLogActive(TLogKind log, bool active) override { Logs[log] = active; }
   void SetAutoSizeChecked(bool checked) override { AutoSize = checked; }
   int SortKey(TPane pane) const override { return Sort.count(pane) ? Sort.at(pane) : 0; }
