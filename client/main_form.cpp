@@ -172,6 +172,10 @@ void TMainForm::ApplyLanguage() {
 }
 
 bool TMainForm::FormClose() {
+  // The jobs the workers are busy with go back to the head of the queue
+  // first, so that the saved queue holds them and the next start resumes
+  // them; their workers are stopped below.
+  queue_.ReturnRunningJobs();
   try {
     SaveQueueFile(host_.ProgramDir + "default.lfq");
   } catch (const std::exception& error) {

@@ -33,14 +33,15 @@ namespace {
 // A queue file of three downloads from one server, built from the format
 // itself. The password is stored scrambled, which is why the file must be
 // readable by its owner alone.
-std::string ThreeJobQueueFile(const std::string& host, std::uint16_t port) {
+std::string ThreeJobQueueFile(const std::string& host, std::uint16_t port,
+                              const std::string& localDir = "/home/user/") {
   TQueueFileBytes file;
   file.Server({.address = "", .hostname = host, .username = "anonymous", .password = "guest@example.com",
                .mode = drelm::engine::pmPASV, .proxyServer = "", .useProxy = 1, .retryDelay = 0, .timeout = 5,
                .idleTimeout = 0, .port = port, .conRetries = 1});
   const std::pair<const char*, std::int32_t> files[] = {{"a.txt", 0}, {"b.bin", 2048}, {"c.iso", 5 * 1024 * 1024}};
   for (const auto& [name, size] : files) {
-    file.Job({.localDir = "/home/user/", .remoteDir = "/pub/", .fileName = name, .size = size, .attempt = 1,
+    file.Job({.localDir = localDir, .remoteDir = "/pub/", .fileName = name, .size = size, .attempt = 1,
               .maxAttempts = 3, .viewPhase = 0, .flags = drelm::engine::jfBinary,
               .kind = drelm::engine::jkDownload, .date = 46000.25});
   }
@@ -238,6 +239,30 @@ TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailed
   EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "0 Items queued.");
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! Removing all jobs related to 127.0.0.1"));
+  program.reset();  // its workers go before the server
+}
+
+TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
+  auto files = std::make_shared<TMemoryFiles>();
+  for (const char* name : {"/pub/a.txt", "/pub/b.bin", "/pub/c.iso"}) files->Put(name, "data");
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(files, {.stallRetr = true}));
+  server.Start();
+  std::filesystem::create_directories(folder / "in");
+  WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
+  TMainForm& form = Start().MainForm();
+  form.UserClick("StopProcessButton");  // processing on: three workers take the three jobs
+  ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
+  ASSERT_TRUE(view->Rows["QueueList"].empty());
+
+  form.Exit1Click();
+  ASSERT_TRUE(form.Closed());
+  // Nothing a transfer was busy with is lost: the next start finds all three.
+  program.reset();
+  Start();
+  std::vector<std::string> names;
+  for (const TListRow& row : view->Rows["QueueList"]) names.push_back(row.SubItems.at(0));
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
 

@@ -47,6 +47,7 @@ class TMemoryFiles {
 struct TMemoryServerOptions {
   bool refuseLogOn = false;  // PASS is answered with 530
   bool refuseStore = false;  // STOR is answered with 553
+  bool stallRetr = false;    // RETR is accepted and then no byte ever comes
 };
 
 inline TFtpScript MemoryFileScript(std::shared_ptr<TMemoryFiles> files, TMemoryServerOptions options = {}) {
@@ -80,7 +81,9 @@ inline TFtpScript MemoryFileScript(std::shared_ptr<TMemoryFiles> files, TMemoryS
           s.OpenPassive();
         } else if (verb == "RETR") {
           files->NoteRetrieved(argument);
-          if (!files->Get(argument, content)) {
+          if (options.stallRetr) {
+            s.Reply("150 Opening data connection");
+          } else if (!files->Get(argument, content)) {
             s.CloseData();
             s.Reply("550 No such file");
           } else {
