@@ -62,6 +62,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(
   passwordPrompts_.Loader = &Resloader1;
   BuildElements();
   WireCommands();
+  WireLayout();
 }
 
 TMainForm::~TMainForm() {
@@ -123,6 +124,7 @@ void TMainForm::FormCreate() {
   SetCaption("Panel7", Message(5));
   SetItem("StatusBar1", 0, platform::FormatText(Message(0), {queue_->Count()}));
   if (view_) view_->SetApplicationTitle(Message(6));
+  LayOutStatusBar();
   SetDown("StopProcessButton", true);
 }
 
