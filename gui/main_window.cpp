@@ -312,6 +312,7 @@ void TMainWindow::BuildStatusBar() {
   bar->setStyleSheet("QStatusBar::item { border: 0px; }");
   // The panels line up with the panes above them, so they start at the window's left edge.
   status_ = new TStatusPanels(4, bar);
+  status_->setObjectName("StatusPanels");
   bar->addWidget(status_, 1);
   if (QLayout* layout = bar->layout()) layout->setContentsMargins(0, 0, 0, 0);
   // Panel 1 holds the automatic-update button.
