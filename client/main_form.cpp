@@ -71,6 +71,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(
   passwordPrompts_.Loader = &Resloader1;
   BuildElements();
   WireCommands();
+  WireLayout();
 }
 
 TMainForm::~TMainForm() {
@@ -149,6 +150,7 @@ void TMainForm::FormCreate() {
   queue_.UpdateQueueCount();
   if (view_) view_->SetApplicationTitle(Message(6));
   SetQueueProcessing(false);
+  LayOutStatusBar();
 }
 
 void TMainForm::ApplyLanguage() {

@@ -47,6 +47,12 @@ inline constexpr settings::TColor kLogBlack = 0x00000000;
 // The colour of a session log line, chosen by its first character.
 settings::TColor LogLineColor(const std::string& text);
 
+// The platform's button face: not an RGB value but a colour the view draws
+// in its style's own button colour (the high byte marks it).
+inline constexpr settings::TColor kButtonFaceColour = 0xFF00000F;
+// The status bar panel that holds SpeedButton1.
+inline constexpr int kSpeedButtonPanelWidth = 24;
+
 // What the window is given by the program that makes it.
 struct TMainFormHost {
   platform::TEventLoop* Loop = nullptr;
@@ -107,6 +113,20 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // A URL from the command line; quick connect will take it.
   void ConnectToURL(const std::string& url);
 
+  // ---- layout (main_form_layout.cpp) ------------------------------------------------------
+  // The status bar follows the tab area and the local pane.
+  void SplitterMoved();
+  void StatusBar1Resize();
+  // With "Autosize Splitter" checked the two panes share their width evenly.
+  void FormResize();
+  // The header strips follow the focus; a click on a strip focuses its pane.
+  void LocalListViewEnter();
+  void LocalListViewExit();
+  void RemoteListViewEnter();
+  void RemoteListViewExit();
+  void Panel6Click();
+  void Panel7Click();
+
   // ---- shared by the window's parts --------------------------------------------------
   int ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
@@ -163,6 +183,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void BuildElements();
   void BuildMenus();
   void WireCommands();
+  void WireLayout();
+  void LayOutStatusBar();
   void ApplyLanguage();
   // Status panel 2: the local folder and its free space.
   void ShowLocalStatus();

@@ -48,6 +48,14 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   // 0: width of the tab area, 1: width of the local pane, 2: height of the log box.
   virtual int Splitter(int index) const = 0;
   virtual void SetSplitter(int index, int value) = 0;
+  // The width in pixels of the tab area ("PageControl1") or of a file pane
+  // ("LocalListView", "RemoteListView").
+  virtual int ControlWidth(const std::string& element) const = 0;
+  // The status bar's panels (0 to 3) and the left edge of a control it holds
+  // ("SpeedButton1"), in pixels from the bar's left edge.
+  virtual int StatusPanelWidth(int index) const = 0;
+  virtual void SetStatusPanelWidth(int index, int width) = 0;
+  virtual void SetStatusControlLeft(const std::string& element, int left) = 0;
 
   // The about window, modal; each text one line.
   virtual void ShowAbout(const std::vector<std::string>& lines) = 0;

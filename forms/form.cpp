@@ -240,6 +240,8 @@ void TForm::UserSetValue(const std::string& name, int value) {
   Run(onChange_, name);
 }
 
+void TForm::UserEnter(const std::string& name) { Run(onEnter_, name); }
+
 void TForm::UserExit(const std::string& name) { Run(onExit_, name); }
 
 void TForm::OnClick(const std::string& name, THandler handler) {
@@ -250,6 +252,11 @@ void TForm::OnClick(const std::string& name, THandler handler) {
 void TForm::OnChange(const std::string& name, THandler handler) {
   Element(name);
   onChange_[name] = std::move(handler);
+}
+
+void TForm::OnEnter(const std::string& name, THandler handler) {
+  Element(name);
+  onEnter_[name] = std::move(handler);
 }
 
 void TForm::OnExit(const std::string& name, THandler handler) {

@@ -11,6 +11,7 @@
 //             whose check mark changes, by the user or by the program
 //   OnChange  an edit whose text changes, by the user or by the program; a
 //             number field or spinner whose value changes
+//   OnEnter   the element receives the focus
 //   OnExit    the focus leaves the element
 // A radio button that becomes checked unchecks the radio buttons of the same
 // owner (without running their handlers).
@@ -88,11 +89,13 @@ class TForm : public services::TTranslationTarget {
   void UserSetText(const std::string& name, const std::string& text);
   void UserSetChecked(const std::string& name, bool checked);
   void UserSetValue(const std::string& name, int value);
+  void UserEnter(const std::string& name);
   void UserExit(const std::string& name);
 
   // ---- handlers ----------------------------------------------------------------------
   void OnClick(const std::string& name, THandler handler);
   void OnChange(const std::string& name, THandler handler);
+  void OnEnter(const std::string& name, THandler handler);
   void OnExit(const std::string& name, THandler handler);
 
   // ---- showing -----------------------------------------------------------------------
@@ -129,6 +132,7 @@ class TForm : public services::TTranslationTarget {
   std::map<std::string, TElement*> byName_;
   std::map<std::string, THandler> onClick_;
   std::map<std::string, THandler> onChange_;
+  std::map<std::string, THandler> onEnter_;
   std::map<std::string, THandler> onExit_;
   TFormView* view_ = nullptr;
   int modalResult_ = mrNone;

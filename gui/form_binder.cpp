@@ -1,13 +1,16 @@
 #include "gui/form_binder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -20,6 +23,46 @@ namespace drelm::gui {
 using forms::TElement;
 using forms::TElementKind;
 using forms::TElementProperty;
+
+namespace {
+
+// Focus changes of a list, and clicks on a panel, reported to the logic.
+// Focus lost to a popup menu or to another window is no move inside the
+// window, so it is not reported.
+class TInputForwarder : public QObject {
+ public:
+  TInputForwarder(forms::TForm& form, std::string name, QObject* parent)
+      : QObject(parent), form_(form), name_(std::move(name)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) form_.UserEnter(name_);
+        break;
+      case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) form_.UserExit(name_);
+        break;
+      }
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            qobject_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+          form_.UserClick(name_);
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  forms::TForm& form_;
+  std::string name_;
+};
+
+}  // namespace
 
 QString ToQString(const std::string& text) {
   // Texts are bytes; names that are not UTF-8 are shown as Latin-1.
@@ -103,6 +146,14 @@ void TFormBinder::Forward(QObject* object, const std::string& name) {
   }
   if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [form, name](int page) { form->UserSetValue(name, page); });
+    return;
+  }
+  if (auto* list = qobject_cast<QAbstractItemView*>(object)) {
+    list->installEventFilter(new TInputForwarder(form_, name, list));
+    return;
+  }
+  if (auto* label = qobject_cast<QLabel*>(object); label && form_.Element(name).Kind == TElementKind::Panel) {
+    label->installEventFilter(new TInputForwarder(form_, name, label));
     return;
   }
 }

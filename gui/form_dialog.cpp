@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/gradient_caption.h"
 #include "gui/qt_colors.h"
 
 namespace drelm::gui {
@@ -42,6 +43,11 @@ TFormDialog::TFormDialog(forms::TForm& form, QWidget* parent) : QDialog(parent),
   setObjectName(ToQString(form.Name()));
   setModal(true);
   auto* outer = new QVBoxLayout(this);
+  if (form.Has(settings::kCaptionBarElement)) {
+    captionBar_ = new TGradientCaption(this);
+    captionBar_->SetCaption(ToQString(form.Element(form.Name()).Caption));
+    outer->addWidget(captionBar_);
+  }
   auto* body = new QWidget(this);
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -201,7 +207,14 @@ void TFormDialog::Fill(QWidget* container, QGridLayout* grid, const std::string&
 }
 
 void TFormDialog::ElementChanged(const TElement& element, forms::TElementProperty property) {
+  if (captionBar_ && element.Kind == TElementKind::Form && property == forms::TElementProperty::Caption) {
+    captionBar_->SetCaption(ToQString(element.Caption));
+  }
   binder_.Show(element, property);
+}
+
+void TFormDialog::SetCaptionColors(const settings::TCaptionColors& colors) {
+  if (captionBar_) captionBar_->SetColors(colors);
 }
 
 void TFormDialog::RunModal() { exec(); }

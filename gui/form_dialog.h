@@ -2,20 +2,24 @@
 // A Qt dialog built from the elements of a logic form: pages become tabs,
 // group boxes frames, a label beside the field after it, a check box or
 // radio button beside the field that follows it, a "..." button at the end
-// of its row, and the form's own buttons in a row at the bottom. Every
-// widget carries its element's name as object name. Used for the connect,
-// options and password dialogs. GUI thread only.
+// of its row, and the form's own buttons in a row at the bottom. A form with
+// a caption bar element gets a gradient caption bar over all of it, showing
+// the window's caption. Every widget carries its element's name as object
+// name. Used for the connect, options and password dialogs. GUI thread only.
 #include <QDialog>
 
 #include "forms/form.h"
 #include "gui/form_binder.h"
+#include "settings/caption_colors.h"
 
 class QGridLayout;
 class QWidget;
 
 namespace drelm::gui {
 
-class TFormDialog : public QDialog, public forms::TFormView {
+class TGradientCaption;
+
+class TFormDialog : public QDialog, public forms::TFormView, public settings::TCaptionBarView {
  public:
   TFormDialog(forms::TForm& form, QWidget* parent);
   ~TFormDialog() override;
@@ -26,6 +30,9 @@ class TFormDialog : public QDialog, public forms::TFormView {
   void RunModal() override;
   void EndModal() override;
   void SetFocus(const std::string& elementName) override;
+  void SetCaptionColors(const settings::TCaptionColors& colors) override;
+  // The caption bar, when the form has one.
+  TGradientCaption* CaptionBar() const { return captionBar_; }
 
  private:
   void Fill(QWidget* container, QGridLayout* grid, const std::string& owner);
@@ -33,6 +40,7 @@ class TFormDialog : public QDialog, public forms::TFormView {
 
   forms::TForm& form_;
   TFormBinder binder_;
+  TGradientCaption* captionBar_ = nullptr;
 };
 
 }  // namespace drelm::gui

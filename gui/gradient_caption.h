@@ -12,6 +12,8 @@ class TGradientCaption : public QWidget {
  public:
   explicit TGradientCaption(QWidget* parent);
   void SetColors(const settings::TCaptionColors& colors);
+  const settings::TCaptionColors& Colors() const { return colors_; }
+  const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
   QSize sizeHint() const override;
 

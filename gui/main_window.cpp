@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,6 +28,7 @@
 #include <algorithm>
 
 #include "gui/gradient_caption.h"
+#include "gui/status_panels.h"
 #include "gui/qt_colors.h"
 
 namespace drelm::gui {
@@ -103,6 +106,8 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
   horizontal_->addWidget(BuildTabs());
   horizontal_->addWidget(BuildPane("Panel6", "LocalListView"));
   horizontal_->addWidget(BuildPane("Panel7", "RemoteListView"));
+  horizontal_->setHandleWidth(3);
+  connect(horizontal_, &QSplitter::splitterMoved, this, [this] { form_.SplitterMoved(); });
   horizontal_->setStretchFactor(0, 2);
   horizontal_->setStretchFactor(1, 3);
   horizontal_->setStretchFactor(2, 3);
@@ -288,7 +293,12 @@ QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
   strip->setMargin(3);
   strip->setAutoFillBackground(true);
   strip->setBackgroundRole(QPalette::Button);
+  strip->setForegroundRole(QPalette::ButtonText);
+  strip->setCursor(Qt::PointingHandCursor);
   layout->addWidget(strip);
+  binder_.SetApplier(header, [this, strip](const TElement& element, forms::TElementProperty property) {
+    ShowHeaderStrip(strip, element, property);
+  });
   QTreeWidget* view = MakeList(list, pane);
   const int widths[] = {220, 80, 130};
   for (int i = 0; i < 3; ++i) view->setColumnWidth(i, widths[i]);
@@ -300,30 +310,55 @@ void TMainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("StatusBar1");
   bar->setSizeGripEnabled(true);
-  for (int i = 0; i < 4; ++i) {
-    panels_[i] = new QLabel(bar);
-    panels_[i]->setFrameShape(QFrame::StyledPanel);
-    panels_[i]->setFrameShadow(QFrame::Sunken);
-    panels_[i]->setMargin(2);
-    if (i == 1) {
-      auto* button = new QToolButton(bar);
-      button->setObjectName("SpeedButton1");
-      button->setCheckable(true);
-      button->setAutoRaise(true);
-      button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-      bar->addWidget(button);
-    }
-    bar->addWidget(panels_[i], i == 2 || i == 3 ? 1 : 0);
-  }
-  // Panel 1 is the automatic-update button itself.
-  panels_[1]->hide();
-  panels_[0]->setMinimumWidth(160);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setStyleSheet("QStatusBar::item { border: 0px; }");
+  // The panels line up with the panes above them, so they start at the window's left edge.
+  status_ = new TStatusPanels(4, bar);
+  status_->setObjectName("StatusPanels");
+  bar->addWidget(status_, 1);
+  if (QLayout* layout = bar->layout()) layout->setContentsMargins(0, 0, 0, 0);
+  // Panel 1 holds the automatic-update button.
+  auto* button = new QToolButton(status_);
+  button->setObjectName("SpeedButton1");
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  button->setIconSize(QSize(14, 14));
+  button->setMaximumSize(client::kSpeedButtonPanelWidth - 4, client::kSpeedButtonPanelWidth - 4);
+  button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  status_->PlaceControl(button, 0);
+  status_->OnResize = [this] { form_.StatusBar1Resize(); };
   binder_.SetApplier("StatusBar1", [this](const TElement& element, forms::TElementProperty property) {
     if (property != forms::TElementProperty::Items) return;
     for (int i = 0; i < 4 && i < static_cast<int>(element.Items.size()); ++i) {
-      panels_[i]->setText(ToQString(element.Items[i]));
+      status_->Panel(i)->setText(ToQString(element.Items[i]));
     }
   });
+}
+
+void TMainWindow::ShowHeaderStrip(QLabel* strip, const TElement& element, forms::TElementProperty property) {
+  switch (property) {
+    case forms::TElementProperty::Caption:
+      strip->setText(ToQString(element.Caption));
+      return;
+    case forms::TElementProperty::Value: {
+      // The button face is the style's own; any other colour is RGB, with
+      // white or black text, whichever reads better on it.
+      QPalette palette = strip->parentWidget()->palette();
+      const auto colour = static_cast<settings::TColor>(element.Value);
+      if (colour != client::kButtonFaceColour) {
+        const QColor background = ToQColor(colour);
+        palette.setColor(QPalette::Button, background);
+        palette.setColor(QPalette::ButtonText, background.lightness() < 140 ? Qt::white : Qt::black);
+      }
+      strip->setPalette(palette);
+      return;
+    }
+    case forms::TElementProperty::Visible:
+      strip->setVisible(element.Visible);
+      return;
+    default:
+      return;
+  }
 }
 
 void TMainWindow::BuildTray() {
@@ -489,6 +524,22 @@ void TMainWindow::SetSplitter(int index, int value) {
   splitter->setSizes(sizes);
 }
 
+int TMainWindow::ControlWidth(const std::string& element) const {
+  const QList<int> sizes = horizontal_->sizes();
+  if (element == "PageControl1") return sizes.value(0);
+  if (element == "LocalListView") return sizes.value(1);
+  if (element == "RemoteListView") return sizes.value(2);
+  return 0;
+}
+
+int TMainWindow::StatusPanelWidth(int index) const { return status_->PanelWidth(index); }
+
+void TMainWindow::SetStatusPanelWidth(int index, int width) { status_->SetPanelWidth(index, width); }
+
+void TMainWindow::SetStatusControlLeft(const std::string& element, int left) {
+  if (auto* control = qobject_cast<QWidget*>(binder_.Find(element))) status_->PlaceControl(control, left);
+}
+
 void TMainWindow::ShowAbout(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) text << ToQString(line);
@@ -503,6 +554,18 @@ void TMainWindow::Quit() {
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && !form_.ShowHints()) return true;
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // A hidden window's panes have no widths yet; showEvent lays them out.
+  if (isVisible()) form_.FormResize();
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Once the layouts have given the panes their widths.
+  QTimer::singleShot(0, this, [this] { form_.FormResize(); });
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

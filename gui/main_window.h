@@ -23,6 +23,7 @@ class QTreeWidget;
 namespace drelm::gui {
 
 class TGradientCaption;
+class TStatusPanels;
 
 class TMainWindow : public QMainWindow, public client::TMainView {
  public:
@@ -56,11 +57,17 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void EndListUpdate(const std::string& list) override;
   int Splitter(int index) const override;
   void SetSplitter(int index, int value) override;
+  int ControlWidth(const std::string& element) const override;
+  int StatusPanelWidth(int index) const override;
+  void SetStatusPanelWidth(int index, int width) override;
+  void SetStatusControlLeft(const std::string& element, int left) override;
   void ShowAbout(const std::vector<std::string>& lines) override;
   void Quit() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Swallows tooltips of every window while "Show Hints" is off.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,6 +79,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QWidget* BuildPane(const char* header, const char* list);
   QTreeWidget* MakeList(const char* name, QWidget* parent);
   void BuildStatusBar();
+  void ShowHeaderStrip(QLabel* strip, const forms::TElement& element, forms::TElementProperty property);
   void BuildTray();
 
   client::TMainForm& form_;
@@ -81,7 +89,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QSplitter* horizontal_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QTextEdit* log_ = nullptr;
-  QLabel* panels_[4] = {};
+  TStatusPanels* status_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   std::map<std::string, QTreeWidget*> lists_;
   std::map<std::string, int> listUpdates_;  // open batch updates by list

@@ -25,6 +25,7 @@ TConnectForm::TConnectForm() : TForm("ConnectForm", "Connect to") {
 }
 
 void TConnectForm::Build() {
+  Add(kCaptionBarElement, TElementKind::Other, "");
   auto label = [this](const char* name, const char* owner, const char* caption) {
     Add(name, TElementKind::Label, owner, caption);
   };
@@ -179,6 +180,11 @@ TConnectValues TConnectForm::Read() const {
   values.MaxLogin = static_cast<std::uint16_t>(MaxLoginValue());
   values.UseProxy = Checked("ProxyCheckbox");
   return values;
+}
+
+int TConnectForm::Execute() {
+  if (MainCaptionColors) ShowCaptionColors(*this, MainCaptionColors());
+  return ShowModal();
 }
 
 }  // namespace drelm::settings

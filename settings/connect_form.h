@@ -9,6 +9,7 @@
 #include <string>
 
 #include "forms/form.h"
+#include "settings/caption_colors.h"
 
 namespace drelm::settings {
 
@@ -46,6 +47,13 @@ class TConnectForm : public forms::TForm {
   std::function<TConnectDefaults()> Defaults;
   // The folder browser of the "..." button: "Select download directory".
   std::function<std::optional<std::string>(const std::string& title)> ChooseFolder;
+  // The main window's caption bar colours, which the dialog's own caption
+  // bar takes each time it is shown.
+  std::function<TCaptionColors()> MainCaptionColors;
+
+  // Shows the dialog modally (its caption bar in the main window's colours)
+  // and returns the result.
+  int Execute();
 
   // Empties the dialog: host, directories; port 21; the numbers from the
   // settings; anonymous login, unlimited logins, proxy on.

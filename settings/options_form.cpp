@@ -27,6 +27,7 @@ TOptionsForm::TOptionsForm() : TForm("OptionsForm", "Options") {
 }
 
 void TOptionsForm::Build() {
+  Add(kCaptionBarElement, TElementKind::Other, "");
   auto page = [this](const char* name, const char* caption) { Add(name, TElementKind::TabSheet, "PageControl1", caption); };
   auto group = [this](const char* name, const char* owner, const char* caption) {
     Add(name, TElementKind::GroupBox, owner, caption);
@@ -211,6 +212,7 @@ int TOptionsForm::Execute() {
     SetSampleColor(0, colors.First);
     SetSampleColor(1, colors.Second);
     SetSampleColor(2, colors.Text);
+    ShowCaptionColors(*this, colors);
   }
   return ShowModal();
 }

@@ -9,15 +9,9 @@
 #include <string>
 
 #include "forms/form.h"
+#include "settings/caption_colors.h"
 
 namespace drelm::settings {
-
-// A colour as the window toolkit of the settings stores it: 0x00BBGGRR.
-using TColor = std::uint32_t;
-
-inline TColor RGBColor(int red, int green, int blue) {
-  return static_cast<TColor>(red) | (static_cast<TColor>(green) << 8) | (static_cast<TColor>(blue) << 16);
-}
 
 struct TFontChoice {
   std::string Name;
@@ -35,13 +29,6 @@ class TOptionsChoosers {
   virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) = 0;
 };
 
-// The main window's caption bar colours the dialog shows and takes back.
-struct TCaptionColors {
-  TColor First = 0;
-  TColor Second = 0;
-  TColor Text = 0;
-};
-
 class TOptionsForm : public forms::TForm {
  public:
   TOptionsForm();
@@ -49,7 +36,8 @@ class TOptionsForm : public forms::TForm {
   TOptionsChoosers* Choosers = nullptr;
   // Where the wave file chooser starts.
   std::string WaveFolder;
-  // Read when the dialog is shown (the samples take them) and told on Accept.
+  // Read when the dialog is shown (the samples and the dialog's own caption
+  // bar take them) and told on Accept.
   std::function<TCaptionColors()> MainCaptionColors;
   std::function<void(const TCaptionColors&)> OnAcceptColors;
   // Whether tooltips are on in the main window; the dialog follows it.

@@ -29,6 +29,10 @@ class TRecordingMainView : public TMainView {
   settings::TCaptionColors Colors{};
   std::map<std::string, std::vector<int>> Columns{{"LocalListView", {120, 60, 90}}, {"RemoteListView", {120, 60, 90, 80}}};
   int Splitters[3] = {250, 400, 120};
+  int RemoteWidth = 400;
+  int StatusPanels[4] = {0, 0, 0, 0};
+  std::map<std::string, int> ControlLefts;
+  std::vector<std::string> Focused;
   std::vector<std::vector<std::string>> AboutShown;
   std::vector<TShownBox> Boxes;
   std::deque<int> BoxAnswers;
@@ -37,7 +41,7 @@ class TRecordingMainView : public TMainView {
   void ElementChanged(const forms::TElement&, forms::TElementProperty) override {}
   void RunModal() override {}
   void EndModal() override {}
-  void SetFocus(const std::string&) override {}
+  void SetFocus(const std::string& name) override { Focused.push_back(name); }
   int MessageBox(const std::string& text, const std::string& caption, services::TMessageKind,
                  forms::TButtonSet buttons) override {
     Boxes.push_back({text, caption, buttons});
@@ -78,7 +82,20 @@ class TRecordingMainView : public TMainView {
   void BeginListUpdate(const std::string& list) override { ++OpenBatches[list]; }
   void EndListUpdate(const std::string& list) override { --OpenBatches[list]; }
   int Splitter(int index) const override { return Splitters[index]; }
-  void SetSplitter(int index, int value) override { Splitters[index] = value; }
+  void SetSplitter(int index, int value) override {
+    // Like the window's splitter: the local pane's width is taken from the remote pane.
+    if (index == 1) RemoteWidth += Splitters[1] - value;
+    Splitters[index] = value;
+  }
+  int ControlWidth(const std::string& element) const override {
+    if (element == "PageControl1") return Splitters[0];
+    if (element == "LocalListView") return Splitters[1];
+    if (element == "RemoteListView") return RemoteWidth;
+    return 0;
+  }
+  int StatusPanelWidth(int index) const override { return StatusPanels[index]; }
+  void SetStatusPanelWidth(int index, int width) override { StatusPanels[index] = width; }
+  void SetStatusControlLeft(const std::string& element, int left) override { ControlLefts[element] = left; }
   void ShowAbout(const std::vector<std::string>& lines) override { AboutShown.push_back(lines); }
   void Quit() override { ++Quits; }
 };
