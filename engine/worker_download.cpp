@@ -58,22 +58,25 @@ void TDrelm::Download() {
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     localPath = LocalPathOf(Job.LocalDir, Job.FileName);
 
-    if (Job.Size == 0) {
+    // The remote size only decides whether a local copy is skipped or
+    // resumed. Without a local copy (or with resuming off) SIZE could not
+    // change what happens, so a file whose size is not known is then fetched
+    // without asking: one exchange less per small file.
+    const std::int64_t localSize = platform::LocalFileSize(localPath);
+    const bool mayResume = !(Job.Flags & jfNoResume);
+    if (Job.Size == 0 && mayResume && localSize > 0) {
       SendCommand(CommandLine("SIZE", remotePath));
       if (ReadReply() < 3) Job.Size = SizeOfReply(LastResponse, 3, 64);
     }
-    PrepareData();
-    SendCommand(Job.Flags & jfAscii ? "TYPE A" : "TYPE I");
-    ReadReply();
-
-    const std::int64_t localSize = platform::LocalFileSize(localPath);
-    const bool mayResume = !(Job.Flags & jfNoResume);
+    // A skipped file needs no data connection.
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
       Notify(ncDownloadSkipped, nullptr, true);
       Speed = 0;
       BytesReceived = 0;
       return;
     }
+    PrepareData();
+    SelectTransferType(Job.Flags & jfAscii ? 'A' : 'I');
     std::int64_t resumeOffset = -1;
     if (mayResume && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
