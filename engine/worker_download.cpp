@@ -58,17 +58,14 @@ void TDrelm::Download() {
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     localPath = LocalPathOf(Job.LocalDir, Job.FileName);
 
-    // The remote size only decides whether a local copy is skipped or
-    // resumed. Without a local copy (or with resuming off) SIZE could not
-    // change what happens, so a file whose size is not known is then fetched
-    // without asking: one exchange less per small file.
-    const std::int64_t localSize = platform::LocalFileSize(localPath);
-    const bool mayResume = !(Job.Flags & jfNoResume);
-    if (Job.Size == 0 && mayResume && localSize > 0) {
+    if (Job.Size == 0) {
       SendCommand(CommandLine("SIZE", remotePath));
       if (ReadReply() < 3) Job.Size = SizeOfReply(LastResponse, 3, 64);
     }
-    // A skipped file needs no data connection.
+    // The local copy is judged before the data connection is prepared: a
+    // skipped file needs neither PASV (or PORT) nor TYPE.
+    const std::int64_t localSize = platform::LocalFileSize(localPath);
+    const bool mayResume = !(Job.Flags & jfNoResume);
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
       Notify(ncDownloadSkipped, nullptr, true);
       Speed = 0;

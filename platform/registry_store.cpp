@@ -186,22 +186,15 @@ std::optional<TRegValue> ParseData(std::string_view text) {
 }
 
 std::string DataText(const TRegValue& value) {
-  if (value.Type == rtString && !value.Data.empty() && value.Data.back() == '\0') {
-    std::string out = "sz:";
-    out += Escape(std::string_view(value.Data).substr(0, value.Data.size() - 1), false);
-    return out;
-  }
+  if (value.Type == rtString && !value.Data.empty() && value.Data.back() == '\0')
+    return "sz:" + Escape(std::string_view(value.Data).substr(0, value.Data.size() - 1), false);
   if (value.Type == rtDword && value.Data.size() == 4) {
     std::string out = "dword:";
     for (int i = 3; i >= 0; --i)
       AppendHexByte(out, static_cast<unsigned char>(value.Data[static_cast<std::size_t>(i)]));
     return out;
   }
-  // Appended piece by piece: a literal plus a temporary string here made
-  // g++ 12 report a false overlap (-Wrestrict) in optimised builds.
-  std::string out = "hex";
-  if (value.Type != rtBinary) out.append("(").append(std::to_string(value.Type)).append(")");
-  out += ':';
+  std::string out = value.Type == rtBinary ? "hex:" : "hex(" + std::to_string(value.Type) + "):";
   for (std::size_t i = 0; i < value.Data.size(); ++i) {
     if (i > 0) out += ',';
     AppendHexByte(out, static_cast<unsigned char>(value.Data[i]));
@@ -284,7 +277,11 @@ bool TRegistryStore::operator==(const TRegistryStore& other) const {
 std::string SerializeStore(const TRegistryStore& store) {
   std::string out = "; DrelmFTP settings\n";
   for (const std::string& key : store.KeyNames()) {
-    out += "[" + Escape(key, false) + "]\n";
+    // Appended piece by piece: a literal plus a temporary string here made
+    // g++ 12 report a false overlap (-Wrestrict) in optimised builds.
+    out += '[';
+    out += Escape(key, false);
+    out += "]\n";
     for (const std::string& name : store.ValueNames(key)) {
       out += Escape(name, true);
       out += '=';

@@ -1,6 +1,6 @@
 // The exchanges a worker saves per file, against the scripted server: TYPE
 // goes out only when the wanted type differs from the one the connection is
-// known to be in, and SIZE only when a local copy could be skipped or resumed.
+// known to be in, and a skipped file opens no data connection.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,28 +127,27 @@ TEST(WorkerTransferType, AnUnknownTypeIsSetAgainBeforeTheNextTransfer) {
   }
 }
 
-TEST(WorkerDownloadSize, SizeIsAskedOnlyWhenALocalCopyCouldBeSkippedOrResumed) {
+TEST(WorkerDownloadExchanges, SizeOnlyForAnUnknownSizeAndNoDataConnectionForASkippedFile) {
   const std::string content = PatternBytes(3000, 4);
   struct Case {
     const char* name;
     std::size_t localSize;  // 0: no local file
-    std::uint8_t flags;
-    const char* sizeReply;  // nullptr: SIZE must not be sent
+    std::int64_t jobSize;   // 0: unknown, asked with SIZE
     bool fetched;           // false: skipped
     const char* rest;       // the REST command of a resume, or nullptr
   } cases[] = {
-      {"no local copy", 0, 0, nullptr, true, nullptr},
-      {"complete local copy", 3000, 0, "213 3000", false, nullptr},
-      {"partial local copy", 1000, 0, "213 3000", true, "REST 936"},
-      {"partial local copy, resume off", 1000, jfNoResume, nullptr, true, nullptr},
-      {"partial local copy, SIZE refused", 1000, 0, "550 Could not get file size", true, nullptr},
+      {"size from the listing, no local copy", 0, 3000, true, nullptr},
+      {"unknown size, no local copy", 0, 0, true, nullptr},
+      {"size from the listing, complete local copy", 3000, 3000, false, nullptr},
+      {"unknown size, complete local copy", 3000, 0, false, nullptr},
+      {"unknown size, partial local copy", 1000, 0, true, "REST 936"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TFtpScript script = StandardLogOn();
     std::vector<std::string> expected;
-    if (c.sizeReply) {
-      script.On("SIZE /pub/f", c.sizeReply);
+    if (c.jobSize == 0) {
+      script.On("SIZE /pub/f", "213 3000");
       expected.push_back("SIZE /pub/f");
     }
     if (c.fetched) {
@@ -172,16 +171,16 @@ TEST(WorkerDownloadSize, SizeIsAskedOnlyWhenALocalCopyCouldBeSkippedOrResumed) {
     TWorkerHarness h(server.Host(), server.Port());
     UseDataMode(h, true);
     TFTPJob job;
-    h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", 0, c.flags));
+    h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", c.jobSize));
     h.Start();
     const int end = c.fetched ? ncDownloadDone : ncDownloadSkipped;
     ASSERT_TRUE(h.RunUntilCode(end));
+    // The worker asks for its next job: nothing more went to the server.
+    ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, h.IndexOf(end)));
     EXPECT_EQ(server.WaitDone(), "");
     EXPECT_THAT(CommandsAfterLogOn(server), ElementsAreArray(expected));
     EXPECT_EQ(ReadFile(folder / "f"), content);
     EXPECT_EQ(h.Count(ncDownloadFailed), 0);
-    if (c.fetched) {
-      EXPECT_EQ(h.Notes[h.IndexOf(end)].BytesReceived, 3000);
-    }
+    EXPECT_EQ(h.Notes[h.IndexOf(end)].JobSize, 3000);
   }
 }

@@ -58,7 +58,7 @@ TEST(WorkerDownload, FetchesAFileWholeInBothModesAndGivesItTheJobsDate) {
   for (bool passive : {true, false}) {
     SCOPED_TRACE(passive ? "passive" : "active");
     TScriptedFtpServer server;
-    server.AddConnection(DataConnection(StandardLogOn(), passive)
+    server.AddConnection(DataConnection(StandardLogOn().On("SIZE /pub/file.bin", "213 10000"), passive)
                              .On("RETR /pub/file.bin", "150 Opening BINARY mode data connection")
                              .SendData(content)
                              .CloseData()
@@ -74,7 +74,8 @@ TEST(WorkerDownload, FetchesAFileWholeInBothModesAndGivesItTheJobsDate) {
     ASSERT_TRUE(h.RunUntilCode(ncDownloadDone));
     EXPECT_EQ(server.WaitDone(), "");
     EXPECT_THAT(CommandsAfterLogOn(server),
-                ElementsAre(::testing::StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"), "RETR /pub/file.bin"));
+                ElementsAre("SIZE /pub/file.bin", ::testing::StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"),
+                            "RETR /pub/file.bin"));
     EXPECT_EQ(ReadFile(folder / "file.bin"), content);
     EXPECT_EQ(ModTime(folder / "file.bin"), DateTimeToUnixTime(date));
 
