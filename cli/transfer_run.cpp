@@ -83,6 +83,10 @@ void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
   sizes_.erase(&worker);
   switch (end) {
     case TJobEnd::DownloadDone:
+      // A file fetched without asking its size counts what arrived.
+      ++files_;
+      bytes_ += job.Size > 0 ? job.Size : worker.BytesReceived.load();
+      break;
     case TJobEnd::UploadDone:
       ++files_;
       bytes_ += job.Size;

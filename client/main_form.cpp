@@ -390,7 +390,8 @@ void TMainForm::ChangeLocalDir(const std::string& folder) {
 void TMainForm::ShowLocalStatus() {
   std::string text = localDir_;
   if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
-    text += " " + platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
+    text += ' ';
+    text += platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
   }
   SetItem("StatusBar1", 2, text);
 }

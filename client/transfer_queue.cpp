@@ -83,15 +83,19 @@ void TTransferQueue::DestroyJob(std::unique_ptr<TFTPJob> job) {
 
 void TTransferQueue::AppendQueueRow(std::unique_ptr<TFTPJob> job) {
   if (!job) return;
+  const engine::TFTPServerInfo* const info = job->ServerInfo();
   InsertRow(rows_.size(), std::move(job));
   StartWorkers();
+  WakeIdleWorkersOf(info);
   UpdateQueueCount();
 }
 
 void TTransferQueue::InsertQueueRowAtTop(std::unique_ptr<TFTPJob> job) {
   if (!job) return;
+  const engine::TFTPServerInfo* const info = job->ServerInfo();
   InsertRow(0, std::move(job));
   StartWorkers();
+  WakeIdleWorkersOf(info);
   UpdateQueueCount();
 }
 

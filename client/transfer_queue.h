@@ -151,6 +151,9 @@ class TTransferQueue {
 
   // ---- dispatch -----------------------------------------------------------------
   void StartWorkers();
+  // Wakes the logged-on transfer workers of the account that wait idle, so
+  // that a job queued for them is taken at once, not at their next poll.
+  void WakeIdleWorkersOf(const engine::TFTPServerInfo* info);
   // The copy of the job a worker was given and has not finished yet, or none.
   const engine::TFTPJob* RunningJob(const engine::TDrelm* worker) const;
   int RunningCount() const { return static_cast<int>(running_.size()); }

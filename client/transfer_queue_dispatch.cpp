@@ -53,6 +53,20 @@ void TTransferQueue::StartWorkers() {
   }
 }
 
+void TTransferQueue::WakeIdleWorkersOf(const engine::TFTPServerInfo* info) {
+  if (!processing_ || info == nullptr) return;
+  for (int index = 0; index < control_.ThreadCount(); ++index) {
+    TDrelm* const worker = control_.Threads(index);
+    // Only workers that asked for work before: one still logging on would
+    // cut its wait between attempts short.
+    if (worker == nullptr || worker == control_.MainThread() || worker->ServerInfo != info ||
+        worker->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle ||
+        std::find(loggedOn_.begin(), loggedOn_.end(), worker) == loggedOn_.end())
+      continue;
+    worker->Wake();  // it asks for work (1138) at once
+  }
+}
+
 void TTransferQueue::HandOut(TDrelm& worker, const TFTPJob& job) {
   FinishRunning(worker);
   running_.push_back(TRunning{&worker, job.Clone()});

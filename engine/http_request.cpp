@@ -40,7 +40,7 @@ std::string HttpRequestURL(const THttpTarget& target, std::string_view path, boo
   if (!throughProxy) return std::string(path);
   std::string url = "http://" + target.Host;
   // Without its port the proxy would fetch from port 80 instead of the target's.
-  if (target.Port != kHttpPort) url += ":" + std::to_string(target.Port);
+  if (target.Port != kHttpPort) url.append(":").append(std::to_string(target.Port));
   url += path;
   return url;
 }

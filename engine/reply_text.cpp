@@ -71,6 +71,14 @@ std::string CommandForLog(const std::string& command) {
   return command.compare(0, 4, "PASS") == 0 ? std::string("PASS *****") : command;
 }
 
+bool ResetsTransferType(std::string_view command) {
+  const std::string_view verb = command.substr(0, command.find(' '));
+  if (verb.size() != 4) return false;
+  std::string upper;
+  for (char c : verb) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return upper == "TYPE" || upper == "USER" || upper == "REIN";
+}
+
 std::string PortCommand(std::string_view localAddr, std::uint16_t port) {
   std::string command = "PORT ";
   for (char c : localAddr) command += c == '.' ? ',' : c;

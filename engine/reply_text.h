@@ -51,6 +51,10 @@ std::string CommandLine(std::string_view verb, std::string_view argument);
 // command written in upper case, every other command as it is.
 std::string CommandForLog(const std::string& command);
 
+// True for a command after which the server's transfer type is no longer
+// the one the worker remembers: TYPE, USER and REIN, in any case.
+bool ResetsTransferType(std::string_view command);
+
 // "PORT a,b,c,d,p1,p2" for a dotted local address and a port.
 std::string PortCommand(std::string_view localAddr, std::uint16_t port);
 

@@ -110,6 +110,7 @@ void TDrelm::SetState(std::uint8_t state) {
 // ---- commands and replies --------------------------------------------------
 
 void TDrelm::SendCommand(const std::string& text) {
+  if (ResetsTransferType(text)) transferType_ = 0;
   LastCommand = CommandForLog(text);
   ControlSocket->SendText(text + "\r\n");
   Notify(ncCommandSent);
@@ -192,6 +193,7 @@ void TDrelm::Run() {
 }
 
 void TDrelm::Disconnect() {
+  transferType_ = 0;
   try {
     DataSocket->Close();
     ControlSocket->Close();

@@ -127,6 +127,10 @@ class TDrelm {
   void Notify(int code, TFTPJob* job = nullptr, bool clear = false);
   void SetState(std::uint8_t state);
   void SendCommand(const std::string& text);
+  // Puts the server into ASCII ('A') or binary ('I') type. The control
+  // connection remembers the type the server last accepted, so TYPE goes out
+  // only when the wanted type differs from it (or it is not known).
+  void SelectTransferType(char type);
   // The class (1 to 5) of the next complete reply.
   int ReadReply();
   void HandleError(const std::exception& error, bool terminate);
@@ -200,6 +204,10 @@ class TDrelm {
   // Job.Kind 0, yet the walk still reads and grows Job: AssignJob leaves the
   // job alone meanwhile, as for a busy worker.
   std::atomic<bool> walking_{false};
+  // The type the server accepted last on this control connection ('A' or
+  // 'I'); 0 when not known: before log-on, after a refusal, and after any
+  // TYPE, USER or REIN the worker did not send through SelectTransferType.
+  char transferType_ = 0;
   std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
   std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};

@@ -66,8 +66,7 @@ bool TDrelm::ListDir() {
   BytesReceived = 0;
   try {
     PrepareData();
-    SendCommand("TYPE A");
-    ReadReply();
+    SelectTransferType('A');
     SendCommand(ListCommand);
     if (PassiveMode()) OpenData();
     if (ReadReply() > 3) throw EDrelmException(fsNoDirList);

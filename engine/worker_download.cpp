@@ -64,10 +64,8 @@ void TDrelm::Download() {
       SendCommand(CommandLine("SIZE", remotePath));
       if (ReadReply() < 3) Job.Size = SizeOfReply(LastResponse, 3, 64);
     }
-    PrepareData();
-    SendCommand(Job.Flags & jfAscii ? "TYPE A" : "TYPE I");
-    ReadReply();
-
+    // The local copy is judged before the data connection is prepared: a
+    // skipped file needs neither PASV (or PORT) nor TYPE.
     const std::int64_t localSize = platform::LocalFileSize(localPath);
     const bool mayResume = !(Job.Flags & jfNoResume);
     // An ASCII file changes its line ends on the way, so its byte offsets on
@@ -79,6 +77,8 @@ void TDrelm::Download() {
       BytesReceived = 0;
       return;
     }
+    PrepareData();
+    SelectTransferType(Job.Flags & jfAscii ? 'A' : 'I');
     std::int64_t resumeOffset = -1;
     if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))

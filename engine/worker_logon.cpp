@@ -29,8 +29,8 @@ void TDrelm::LogOnAs(const std::string& userCommand, const std::string& password
 void TDrelm::ProbeRestartAndSystem() {
   // Many servers refuse REST (and SIZE) while the type is ASCII, the usual
   // type right after log-on; probing then would find no resume support.
-  SendCommand("TYPE I");
-  ReadReply();
+  transferType_ = 0;  // a new control connection
+  SelectTransferType('I');
   SendCommand("REST 1");
   RestSupported = ReadReply() < 4;
   if (RestSupported) {

@@ -5,6 +5,14 @@
 
 namespace drelm::engine {
 
+void TDrelm::SelectTransferType(char type) {
+  if (transferType_ == type) return;
+  SendCommand(type == 'A' ? "TYPE A" : "TYPE I");
+  // The reply is not tested: a refused type is simply not remembered, so the
+  // next transfer asks again.
+  if (ReadReply() == 2) transferType_ = type;
+}
+
 std::int32_t TDrelm::TransferBlockSize(std::int32_t limitedSize) {
   // The owner may change the limit during a transfer; it takes effect here.
   ApplySpeedLimit();

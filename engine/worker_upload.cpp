@@ -28,8 +28,7 @@ void TDrelm::Upload() {
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     const std::string localPath = LocalPathOf(Job.LocalDir, Job.FileName);
 
-    SendCommand(Job.Flags & jfAscii ? "TYPE A" : "TYPE I");
-    ReadReply();
+    SelectTransferType(Job.Flags & jfAscii ? 'A' : 'I');
     PrepareData();
     if (!file.Open(localPath, platform::TFileOpen::Read))
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));

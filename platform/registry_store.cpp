@@ -277,7 +277,11 @@ bool TRegistryStore::operator==(const TRegistryStore& other) const {
 std::string SerializeStore(const TRegistryStore& store) {
   std::string out = "; DrelmFTP settings\n";
   for (const std::string& key : store.KeyNames()) {
-    out += "[" + Escape(key, false) + "]\n";
+    // Appended piece by piece: a literal plus a temporary string here made
+    // g++ 12 report a false overlap (-Wrestrict) in optimised builds.
+    out += '[';
+    out += Escape(key, false);
+    out += "]\n";
     for (const std::string& name : store.ValueNames(key)) {
       out += Escape(name, true);
       out += '=';

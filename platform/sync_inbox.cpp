@@ -29,7 +29,7 @@ bool TSyncInbox::Call(std::function<void()> task) {
   [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
   // No time-out: the task must not run after the caller gave up on it, since it
   // reads the caller's state. Close() is the way to release a waiting caller.
-  done_.wait(lock, [&] { return pending->Done || closed_; });
+  pending->Finished.wait(lock, [&] { return pending->Done || closed_; });
   return pending->Done;
 }
 
@@ -54,7 +54,7 @@ bool TSyncInbox::HandleOne() {
         std::lock_guard lock(inbox.mutex_);
         pending.Done = true;
       }
-      inbox.done_.notify_all();
+      pending.Finished.notify_one();
     }
   } release{*this, *pending};
   if (pending->Task) pending->Task();
@@ -77,12 +77,14 @@ int TSyncInbox::WaitAndHandle(std::int64_t timeoutMs) {
 }
 
 void TSyncInbox::Close() {
+  std::deque<std::shared_ptr<TPending>> released;
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    queue_.clear();
+    released.swap(queue_);
   }
-  done_.notify_all();
+  // A task that is running now releases its caller when it returns.
+  for (const auto& pending : released) pending->Finished.notify_one();
 }
 
 bool TSyncInbox::Closed() const {

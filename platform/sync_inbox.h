@@ -41,13 +41,15 @@ class TSyncInbox {
   int WakeHandle() const { return wakeFd_; }
 
  private:
+  // One waiting caller. Each has its own condition, so that a finished task
+  // wakes only its own caller, not every worker blocked in Call().
   struct TPending {
     std::function<void()> Task;
     bool Done = false;
+    std::condition_variable Finished;
   };
 
   mutable std::mutex mutex_;
-  std::condition_variable done_;
   std::deque<std::shared_ptr<TPending>> queue_;
   bool closed_ = false;
   int wakeFd_;

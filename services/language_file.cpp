@@ -26,7 +26,9 @@ bool NextLine(std::string_view& content, std::string_view& line) {
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadLanguageSection(std::string_view content, std::string_view name) {
-  const std::string startTag = "<" + std::string(name) + ">";
+  // Built by appending: a literal plus a temporary string makes g++ 12 report
+  // a false overlap (-Wrestrict) in optimised builds.
+  const std::string startTag = std::string("<").append(name).append(">");
   const std::string endTag = "</" + std::string(name) + ">";
   std::string_view line;
   bool found = false;

@@ -29,13 +29,14 @@ using ::testing::Not;
 
 namespace {
 
-// PASV or PORT, then the transfer type.
-TFtpScript DataAndType(TFtpScript script, bool passive, const std::string& type = "TYPE I") {
+// PASV or PORT. The log-on left the connection in binary type, so a binary
+// download sends no TYPE of its own.
+TFtpScript DataConnection(TFtpScript script, bool passive) {
   if (passive)
     script.ExpectPasv();
   else
     script.ExpectPort();
-  return script.On(type, "200 Type set");
+  return script;
 }
 
 // The commands of the first connection after log-on (after its PWD).
@@ -57,7 +58,7 @@ TEST(WorkerDownload, FetchesAFileWholeInBothModesAndGivesItTheJobsDate) {
   for (bool passive : {true, false}) {
     SCOPED_TRACE(passive ? "passive" : "active");
     TScriptedFtpServer server;
-    server.AddConnection(DataAndType(StandardLogOn().On("SIZE /pub/file.bin", "213 10000"), passive)
+    server.AddConnection(DataConnection(StandardLogOn().On("SIZE /pub/file.bin", "213 10000"), passive)
                              .On("RETR /pub/file.bin", "150 Opening BINARY mode data connection")
                              .SendData(content)
                              .CloseData()
@@ -74,7 +75,7 @@ TEST(WorkerDownload, FetchesAFileWholeInBothModesAndGivesItTheJobsDate) {
     EXPECT_EQ(server.WaitDone(), "");
     EXPECT_THAT(CommandsAfterLogOn(server),
                 ElementsAre("SIZE /pub/file.bin", ::testing::StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"),
-                            "TYPE I", "RETR /pub/file.bin"));
+                            "RETR /pub/file.bin"));
     EXPECT_EQ(ReadFile(folder / "file.bin"), content);
     EXPECT_EQ(ModTime(folder / "file.bin"), DateTimeToUnixTime(date));
 
@@ -97,7 +98,7 @@ TEST(WorkerDownload, FetchesAFileWholeInBothModesAndGivesItTheJobsDate) {
 
 TEST(WorkerDownload, ACompleteLocalCopyIsSkippedWithoutRetr) {
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true).StaySilent());
+  server.AddConnection(StandardLogOn().StaySilent());
   server.Start();
   TTempFolder folder;
   WriteFile(folder / "same.bin", PatternBytes(3000, 7));
@@ -111,7 +112,8 @@ TEST(WorkerDownload, ACompleteLocalCopyIsSkippedWithoutRetr) {
   const int skipped = h.IndexOf(ncDownloadSkipped);
   ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, skipped));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV", "TYPE I"));
+  // Neither a data connection nor a type: nothing is transferred.
+  EXPECT_THAT(CommandsAfterLogOn(server), ::testing::IsEmpty());
   EXPECT_EQ(h.Notes[skipped].JobKind, jkIdle);
   EXPECT_EQ(h.Count(ncDownloadBegins), 0);
   EXPECT_EQ(h.Count(ncDownloadDone), 0);
@@ -144,7 +146,7 @@ TEST(WorkerDownload, LocalCopiesThatCannotBeResumedAreReplacedWhole) {
                                              .On("REST 1", "502 Not implemented")
                                              .On("SYST", "215 UNIX Type: L8")
                                              .On("PWD", "257 \"/\"");
-    server.AddConnection(DataAndType(logOn, false)
+    server.AddConnection(DataConnection(logOn, false)
                              .On("RETR /pub/f", "150 Here it comes")
                              .SendData(content)
                              .CloseData()
@@ -208,7 +210,7 @@ TEST(WorkerDownload, APartialCopyResumesSixtyFourBytesBeforeItsEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer server;
-    server.AddConnection(DataAndType(StandardLogOn(), true)
+    server.AddConnection(DataConnection(StandardLogOn(), true)
                              .On("REST 936", "350 Restarting at 936")
                              .On("RETR /pub/f", "150 Here it comes")
                              .SendData(content.substr(936, c.firstPiece))
@@ -227,7 +229,7 @@ TEST(WorkerDownload, APartialCopyResumesSixtyFourBytesBeforeItsEnd) {
     h.Start();
     ASSERT_TRUE(h.RunUntilCode(ncDownloadDone));
     EXPECT_EQ(server.WaitDone(), "");
-    EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV", "TYPE I", "REST 936", "RETR /pub/f"));
+    EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV", "REST 936", "RETR /pub/f"));
     EXPECT_EQ(ReadFile(folder / "f"), content);
     const TNote& begins = h.Notes[h.IndexOf(ncDownloadBegins)];
     EXPECT_TRUE(begins.Resumed);
@@ -251,7 +253,7 @@ TEST(WorkerDownload, DifferentDataInTheOverlapRequeuesTheJobWithoutResumeAndAbor
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer server;
-    TFtpScript script = DataAndType(StandardLogOn(), true)
+    TFtpScript script = DataConnection(StandardLogOn(), true)
                             .On("REST 936", "350 Restarting at 936")
                             .On("RETR /pub/f", "150 Here it comes")
                             .SendData(remote.substr(936, 500))
@@ -272,7 +274,7 @@ TEST(WorkerDownload, DifferentDataInTheOverlapRequeuesTheJobWithoutResumeAndAbor
     ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, newJob));
     EXPECT_EQ(server.WaitDone(), "");
     EXPECT_THAT(CommandsAfterLogOn(server),
-                ElementsAre("PASV", "TYPE I", "REST 936", "RETR /pub/f", "ABOR", "NOOP"));
+                ElementsAre("PASV", "REST 936", "RETR /pub/f", "ABOR", "NOOP"));
 
     const int mismatch = h.IndexOf(ncResumeMismatch);
     ASSERT_GE(mismatch, 0);
@@ -298,7 +300,7 @@ TEST(WorkerDownload, ARefusedRetrLeavesTheLocalFileAsItWas) {
   for (bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "existing local file" : "no local file");
     TScriptedFtpServer server;
-    server.AddConnection(DataAndType(StandardLogOn(), false)
+    server.AddConnection(DataConnection(StandardLogOn(), false)
                              .On("RETR /pub/f", "550 f: Permission denied")
                              .On("CWD pub", "250 Okay")
                              .On("PWD", "257 \"/pub\"")
@@ -333,7 +335,7 @@ TEST(WorkerDownload, ARefusedRetrLeavesTheLocalFileAsItWas) {
 
 TEST(WorkerDownload, AFinalReplyAboveTwoFailsTheDownload) {
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true)
+  server.AddConnection(DataConnection(StandardLogOn(), true)
                            .On("RETR /pub/f", "150 Here it comes")
                            .SendData("partial")
                            .CloseData()
@@ -362,7 +364,7 @@ TEST(WorkerDownload, ADroppedDataConnectionEndsTheWorkerAndTheNextRunResumes) {
   MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", 20000);
   {
     TScriptedFtpServer server;
-    server.AddConnection(DataAndType(StandardLogOn(), true)
+    server.AddConnection(DataConnection(StandardLogOn(), true)
                              .On("RETR /pub/f", "150 Here it comes")
                              .SendData(content.substr(0, 5000))
                              .Pause(TMillis(100))
@@ -384,7 +386,7 @@ TEST(WorkerDownload, ADroppedDataConnectionEndsTheWorkerAndTheNextRunResumes) {
   }
   ASSERT_EQ(ReadFile(folder / "f"), content.substr(0, 5000));
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true)
+  server.AddConnection(DataConnection(StandardLogOn(), true)
                            .On("REST 4936", "350 Restarting at 4936")
                            .On("RETR /pub/f", "150 Here it comes")
                            .SendData(content.substr(4936))
@@ -449,7 +451,7 @@ TEST(WorkerDownload, NamesFromTheServerThatLeaveTheFolderFailAndWriteNothing) {
 
 TEST(WorkerDownload, AMissingLocalFolderFailsBeforeRetr) {
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true).StaySilent());
+  server.AddConnection(DataConnection(StandardLogOn(), true).StaySilent());
   server.Start();
   TTempFolder folder;
   TWorkerHarness h(server.Host(), server.Port());
@@ -461,7 +463,7 @@ TEST(WorkerDownload, AMissingLocalFolderFailsBeforeRetr) {
   EXPECT_THAT(h.Notes[h.IndexOf(ncDownloadFailed)].ErrorMessage,
               ::testing::StartsWith("cannot open local file " + (folder / "missing" / "f").string() + ": "));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV", "TYPE I"));
+  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV"));
 }
 
 TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
@@ -482,7 +484,7 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
     TScriptedFtpServer server;
     TFtpScript script = StandardLogOn();
     if (c.jobSize == 0) script.On("SIZE /pub/f", "550 Could not get file size");
-    server.AddConnection(DataAndType(script, true)
+    server.AddConnection(DataConnection(script, true)
                              .On("RETR /pub/f", "150 Here it comes")
                              .SendData(content.substr(0, 100))
                              .Pause(TMillis(60))
@@ -532,7 +534,7 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
 TEST(WorkerDownload, AFullDiskFailsTheDownloadAndTheWorkerStaysInStepWithTheServer) {
   const std::string content = PatternBytes(4 << 20, 8);
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true)
+  server.AddConnection(DataConnection(StandardLogOn(), true)
                            .On("RETR /pub/f", "150 Here it comes")
                            .Do("send until the client drops the data connection",
                                [&](TFtpSession& session) {

@@ -55,9 +55,13 @@ std::vector<std::string> NamesOf(const std::vector<std::unique_ptr<TFTPJob>>& jo
   return names;
 }
 
-// The commands that visit one directory in passive mode.
-std::vector<std::string> Visit(const std::string& path) {
-  return {"CWD " + path, "PWD", "PASV", "TYPE A", "LIST"};
+// The commands that visit one directory in passive mode. Only the first
+// listing on a connection sets the ASCII type; it holds for the rest.
+std::vector<std::string> Visit(const std::string& path, bool firstListing = false) {
+  std::vector<std::string> commands = {"CWD " + path, "PWD", "PASV"};
+  if (firstListing) commands.push_back("TYPE A");
+  commands.push_back("LIST");
+  return commands;
 }
 
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -101,7 +105,7 @@ TEST(WorkerExplore, ATreeBecomesDownloadJobsLevelByLevelInListingOrder) {
   ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, h.IndexOf(ncExploreDone)));  // free again
 
   EXPECT_EQ(CommandsAfterLogOn(server.CommandsOf(1)),
-            Joined({Visit("/pub/my dir"), Visit("/pub/my dir/sub one"), Visit("/pub/my dir/empty"),
+            Joined({Visit("/pub/my dir", true), Visit("/pub/my dir/sub one"), Visit("/pub/my dir/empty"),
                     Visit("/pub/my dir/sub one/deep<>|+")}));
   // Files keep their names; directory names lose "<", ">", "|", "+" and blanks.
   ASSERT_THAT(NamesOf(h.NewJobs), ElementsAre("read me.txt", "b.bin", "c", "d e"));
@@ -178,7 +182,7 @@ TEST(WorkerExplore, NamesThatWouldLeaveTheTargetAreSkippedAndReported) {
   ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
 
   EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("ok"));
-  EXPECT_EQ(CommandsAfterLogOn(server.CommandsOf(1)), Joined({Visit("/top"), Visit("/top/...")}));
+  EXPECT_EQ(CommandsAfterLogOn(server.CommandsOf(1)), Joined({Visit("/top", true), Visit("/top/...")}));
   EXPECT_THAT(TreeOf(outside), IsEmpty());
   const std::vector<std::string> log = h.Responses();
   for (const char* name : {"../up", "a/b", "../../x", "sub/y", "bad?name"})
@@ -232,7 +236,7 @@ TEST(WorkerExplore, ARefusedDirectoryIsSkippedAndAFailedListingCountsAsEmpty) {
   // be walked a second time.
   EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("f", "g"));
   EXPECT_EQ(CommandsAfterLogOn(server.CommandsOf(1)),
-            Joined({Visit("/t"), {"CWD /t/locked"}, Visit("/t/unlistable"), Visit("/t/open")}));
+            Joined({Visit("/t", true), {"CWD /t/locked"}, Visit("/t/unlistable"), Visit("/t/open")}));
 }
 
 TEST(WorkerExplore, ALostConnectionFailsTheWalkAndTheAnnouncedJobsStay) {

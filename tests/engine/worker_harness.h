@@ -21,6 +21,7 @@ struct TNote {
   int Code = 0;
   std::uint8_t State = 0;
   std::uint8_t JobKind = 0;
+  std::int64_t JobSize = 0;
   std::string LastCommand;
   std::string LastResponse;
   std::string ErrorMessage;
@@ -154,6 +155,7 @@ class TWorkerHarness {
     note.Code = code;
     note.State = worker.State;
     note.JobKind = job ? job->Kind.load() : 0;
+    note.JobSize = job ? job->Size : 0;
     note.LastCommand = worker.LastCommand;
     note.LastResponse = worker.LastResponse;
     note.ErrorMessage = worker.ErrorMessage;

@@ -23,8 +23,13 @@ using ::testing::Not;
 
 namespace {
 
-std::vector<std::string> Visit(const std::string& path) {
-  return {"CWD " + path, "PWD", "PASV", "TYPE A", "LIST"};
+// The commands that visit one directory in passive mode. Only the first
+// listing on a connection sets the ASCII type; it holds for the rest.
+std::vector<std::string> Visit(const std::string& path, bool firstListing = false) {
+  std::vector<std::string> commands = {"CWD " + path, "PWD", "PASV"};
+  if (firstListing) commands.push_back("TYPE A");
+  commands.push_back("LIST");
+  return commands;
 }
 
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -74,7 +79,7 @@ TEST(WorkerTreeDelete, FilesGoWhereTheyLieThenDirectoriesDeepestFirstThenBackToT
   ASSERT_EQ(h.Count(ncRecDeleteDone), 1) << h.Notes[h.IndexOf(ncRecDeleteFailed)].ErrorMessage;
   EXPECT_EQ(run.Commands(),
             Joined({{"PWD"},
-                    Visit("/pub/tree"),
+                    Visit("/pub/tree", true),
                     {"DELE a", "DELE ln"},
                     Visit("/pub/tree/s1"),
                     {"DELE b"},
@@ -138,7 +143,7 @@ TEST(WorkerTreeDelete, NamesThatWouldReachOutsideTheTreeAreNeverTouched) {
   TWorkerHarness& h = *run.Harness;
   EXPECT_EQ(h.Count(ncRecDeleteDone), 1);
   EXPECT_EQ(run.Commands(),
-            Joined({{"PWD"}, Visit("/pub/tree"), {"DELE ok", "RMD /pub/tree/", "CWD /home/ftp/", "PWD"}}));
+            Joined({{"PWD"}, Visit("/pub/tree", true), {"DELE ok", "RMD /pub/tree/", "CWD /home/ftp/", "PWD"}}));
   const std::vector<std::string> log = h.Responses();
   for (const char* name : {"../../etc", "../x", "up/../y"})
     EXPECT_THAT(log, Contains(std::string("SKIPPED: unsafe name: ") + name));

@@ -24,9 +24,9 @@ using ::testing::StartsWith;
 
 namespace {
 
-// TYPE, then PASV or PORT.
-TFtpScript TypeAndData(TFtpScript script, bool passive) {
-  script.On("TYPE I", "200 Type set to I");
+// PASV or PORT. The log-on left the connection in binary type, so a binary
+// upload sends no TYPE of its own.
+TFtpScript DataConnection(TFtpScript script, bool passive) {
   if (passive)
     script.ExpectPasv();
   else
@@ -50,7 +50,7 @@ TEST(WorkerUpload, StoresAFileWholeInBothModes) {
       SCOPED_TRACE(std::string(passive ? "passive, " : "active, ") + std::to_string(size) + " bytes");
       const std::string content = PatternBytes(size, 9);
       TScriptedFtpServer server;
-      server.AddConnection(TypeAndData(StandardLogOn(), passive)
+      server.AddConnection(DataConnection(StandardLogOn(), passive)
                                .On("SIZE /up/f.bin", "550 No such file")
                                .On("STOR /up/f.bin", "150 Ok to send data")
                                .ReceiveData()
@@ -67,7 +67,7 @@ TEST(WorkerUpload, StoresAFileWholeInBothModes) {
       ASSERT_TRUE(h.RunUntilCode(ncUploadDone));
       EXPECT_EQ(server.WaitDone(), "");
       EXPECT_THAT(CommandsAfterLogOn(server),
-                  ElementsAre("TYPE I", StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"), "SIZE /up/f.bin",
+                  ElementsAre(StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"), "SIZE /up/f.bin",
                               "STOR /up/f.bin"));
       ASSERT_EQ(server.ReceivedData().size(), 1u);
       EXPECT_TRUE(server.ReceivedData()[0] == content);
@@ -104,7 +104,7 @@ TEST(WorkerUpload, AppendsOnlyToAShorterRemoteFileWhenTheLocalFileIsOlderThanThe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer server;
-    TFtpScript script = TypeAndData(StandardLogOn(), true);
+    TFtpScript script = DataConnection(StandardLogOn(), true);
     if (c.sizeReply) script.On("SIZE /up/f", c.sizeReply);
     server.AddConnection(script.On(c.appends ? "APPE /up/f" : "STOR /up/f", "150 Ok to send data")
                              .ReceiveData()
@@ -136,7 +136,7 @@ TEST(WorkerUpload, ARefusedAppendStoresTheWholeFile) {
   for (bool passive : {true, false}) {
     SCOPED_TRACE(passive ? "passive" : "active");
     TScriptedFtpServer server;
-    TFtpScript script = TypeAndData(StandardLogOn(), passive)
+    TFtpScript script = DataConnection(StandardLogOn(), passive)
                             .On("SIZE /up/f", "213 1000")
                             .On("APPE /up/f", "550 Append refused");
     // Passive mode asks for a fresh data connection; active mode's listening
@@ -185,7 +185,7 @@ TEST(WorkerUpload, RefusalsAndAbortsFailTheUploadButNotTheWorker) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer server;
-    server.AddConnection(c.afterSize(TypeAndData(StandardLogOn(), true).On("SIZE /up/f", "550 No such file"))
+    server.AddConnection(c.afterSize(DataConnection(StandardLogOn(), true).On("SIZE /up/f", "550 No such file"))
                              .On("CWD pub", "250 Okay")
                              .On("PWD", "257 \"/pub\"")
                              .StaySilent());
@@ -211,7 +211,7 @@ TEST(WorkerUpload, RefusalsAndAbortsFailTheUploadButNotTheWorker) {
 
 TEST(WorkerUpload, UnsafeNamesAndMissingFilesSendNothing) {
   TScriptedFtpServer server;
-  server.AddConnection(TypeAndData(StandardLogOn(), true).StaySilent());
+  server.AddConnection(DataConnection(StandardLogOn(), true).StaySilent());
   server.Start();
   TTempFolder folder;
   MakeFolder(folder / "inner");
@@ -236,7 +236,7 @@ TEST(WorkerUpload, UnsafeNamesAndMissingFilesSendNothing) {
   expected.push_back(StartsWith("cannot open local file " + (folder / "inner" / "missing").string() + ": "));
   EXPECT_THAT(errors, ElementsAreArray(expected));
   EXPECT_EQ(server.WaitDone(), "");
-  // Only the missing file got as far as the type and the data connection.
-  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("TYPE I", "PASV"));
+  // Only the missing file got as far as the data connection.
+  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV"));
   EXPECT_TRUE(server.ReceivedData().empty());
 }
