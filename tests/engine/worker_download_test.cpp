@@ -175,7 +175,7 @@ TEST(WorkerDownload, AnAsciiFileGetsLocalLineEndsAndIsFetchedWholeInsteadOfResum
     text += "line " + std::to_string(i) + "\n";
   }
   TScriptedFtpServer server;
-  server.AddConnection(DataAndType(StandardLogOn(), true, "TYPE A")
+  server.AddConnection(DataConnection(StandardLogOn(), true).On("TYPE A", "200 Type set")
                            .On("RETR /pub/notes.txt", "150 Here it comes")
                            .SendData(wire)
                            .CloseData()
