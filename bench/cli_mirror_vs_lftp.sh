@@ -9,39 +9,22 @@
 # "get -r": the queue's dispatch of many small files without the tree walk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/bench_lib.sh"
 build=${1:-$root/build-release}
 rounds=${2:-3}
 folders=${3:-20}
 per_folder=${4:-100}
 cli="$build/cli/drelmftp-cli"
-[[ -x $cli ]] || { echo "build $cli first (scripts/build build-release -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
+need_built "$cli"
 command -v lftp >/dev/null || { echo "lftp is missing (scripts/deps installs it)" >&2; exit 2; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 mkdir -p "$work/root/tree"
 for f in $(seq -w 1 "$folders"); do
   mkdir -p "$work/root/tree/folder$f"
   for n in $(seq -w 1 "$per_folder"); do head -c 4096 /dev/urandom >"$work/root/tree/folder$f/f$f-$n.bin"; done
 done
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 # A wide passive port range: thousands of data connections wait in TIME_WAIT.
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$work/root" -u bench -P bench-pw -r 40000-49999 \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  if curl -s --max-time 1 "ftp://bench:bench-pw@127.0.0.1:$port/" -o /dev/null; then break; fi
-  sleep 0.1
-done
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+start_pyftpd "$work/root" 40000-49999
 
 base="ftp://bench:bench-pw@127.0.0.1:$port"
 urls=()

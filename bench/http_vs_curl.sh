@@ -5,24 +5,17 @@
 #   bench/http_vs_curl.sh [BUILD_DIR] [ROUNDS] [MIB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/bench_lib.sh"
 build=${1:-$root/build-release}
 rounds=${2:-5}
 mib=${3:-1024}
 bench="$build/bench/http_transfer_bench"
-[[ -x $bench ]] || { echo "build $bench first (scripts/build build-release -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
+need_built "$bench"
 [[ -x /usr/sbin/nginx ]] || { echo "nginx is not installed (scripts/deps)" >&2; exit 2; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 mkdir -p "$work/root/files" "$work/temp" "$work/ours" "$work/curl"
 head -c $((mib << 20)) /dev/urandom >"$work/root/files/big.bin"
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 cat >"$work/nginx.conf" <<CONF
 daemon off;
 master_process off;
@@ -49,9 +42,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 url="http://127.0.0.1:$port/files/big.bin"
-
-# Median of the numbers on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 curl_ms() {
   for _ in $(seq "$rounds"); do

@@ -4,30 +4,16 @@
 #   bench/remote_listing_vs_curl.sh [BUILD_DIR] [FILES] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/bench_lib.sh"
 build=${1:-$root/build-release}
 files=${2:-100000}
 rounds=${3:-5}
 bench="$build/bench/remote_listing_bench"
-[[ -x $bench ]] || { echo "build $bench first (scripts/build build-release -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+need_built "$bench"
 
 mkdir -p "$work/root/many"
 (cd "$work/root/many" && seq -f "file%06g.txt" 1 "$files" | xargs touch)
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$work/root" -u bench -P bench-pw -r 30000-30199 \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  if curl -s --max-time 1 "ftp://bench:bench-pw@127.0.0.1:$port/" -o /dev/null; then break; fi
-  sleep 0.1
-done
+start_pyftpd "$work/root" 30000-30199
 
 ours=$(/usr/bin/time -f "%U %S" -o "$work/ours.time" "$bench" 127.0.0.1 "$port" bench bench-pw many "$rounds")
 echo "drelmftp: $ours (cpu user/sys s: $(cat "$work/ours.time"))"

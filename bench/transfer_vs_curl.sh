@@ -7,36 +7,19 @@
 # of these block sizes as well (786 gives the block of a limited upload).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/bench_lib.sh"
 build=${1:-$root/build-release}
 rounds=${2:-5}
 down_mib=${3:-1024}
 up_mib=${4:-256}
 bench="$build/bench/transfer_bench"
-[[ -x $bench ]] || { echo "build $bench first (scripts/build build-release -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+need_built "$bench"
 
 mkdir -p "$work/root/down" "$work/root/up" "$work/ours" "$work/curl" "$work/out"
 head -c $((down_mib << 20)) /dev/urandom >"$work/root/down/big.bin"
 head -c $((up_mib << 20)) /dev/urandom >"$work/out/up.bin"
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$work/root" -u bench -P bench-pw -w -r 30200-30399 \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  if curl -s --max-time 1 "ftp://bench:bench-pw@127.0.0.1:$port/" -o /dev/null; then break; fi
-  sleep 0.1
-done
+start_pyftpd "$work/root" 30200-30399 -w
 url="ftp://bench:bench-pw@127.0.0.1:$port"
-
-# Median of the numbers on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # curl: wall time per transfer in ms, log-on included.
 curl_ms() {

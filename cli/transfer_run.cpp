@@ -20,7 +20,8 @@ using engine::TFTPJob;
 
 namespace {
 
-// How often the run looks whether the queue is done, and redraws progress.
+// How often the run looks whether the queue is done (besides at each job's
+// end), and redraws progress.
 constexpr std::int64_t kIdleCheckMs = 50;
 constexpr std::int64_t kProgressMs = 250;
 // Workers measure speed and time left this often for the progress lines.
@@ -50,6 +51,10 @@ TTransferRun::TTransferRun(const TCliOptions& options, std::FILE* err, bool term
   // Nobody is there to answer a server that refuses every log-on: its jobs fail.
   queue_.RemoveFailedJobs = true;
   queue_.FreeSlotsOfIdleWorkers = true;
+  // The pauses around each worker's stop only make the window's shutdown
+  // gentler; a finished run waits for its workers to end and nothing more.
+  control_.Pauses.AfterStopRequestMs = 0;
+  control_.Pauses.AfterWorkerEndMs = 0;
   BindSessionLog();
 }
 
@@ -81,6 +86,11 @@ void TTransferRun::JobStarted(TDrelm& worker, const TFTPJob& job) {
 
 void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
   sizes_.erase(&worker);
+  // The queue finishes its bookkeeping of this end after the call: look
+  // whether it is done once that has happened, without waiting for the timer.
+  loop_.Post([this] {
+    if (queue_.Idle()) loop_.Quit();
+  });
   switch (end) {
     case TJobEnd::DownloadDone:
       // A file fetched without asking its size counts what arrived.

@@ -1,0 +1,43 @@
+# Shared by the comparison scripts in bench/ (source it, do not run it): a
+# work folder removed at exit together with the server the script started, a
+# free loopback port, a local pyftpdlib server, and the timing helpers.
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Stops the script unless the program it compares has been built.
+need_built() {
+  [[ -x $1 ]] || { echo "build $1 first (scripts/build build-release -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
+}
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# start_pyftpd ROOT PASSIVE_RANGE [pyftpdlib options...]: user "bench",
+# password "bench-pw"; sets port and server_pid and waits until it answers.
+start_pyftpd() {
+  local folder=$1 range=$2
+  shift 2
+  port=$(free_port)
+  /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$folder" -u bench -P bench-pw -r "$range" "$@" \
+    >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if curl -s --max-time 1 "ftp://bench:bench-pw@127.0.0.1:$port/" -o /dev/null; then return; fi
+    sleep 0.1
+  done
+  echo "pyftpdlib did not start (see $work/server.log)" >&2
+  exit 1
+}
+
+# Median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Milliseconds since a start taken with date +%s%N.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
