@@ -55,6 +55,9 @@ TTransferRun::TTransferRun(const TCliOptions& options, std::FILE* err, bool term
   // gentler; a finished run waits for its workers to end and nothing more.
   control_.Pauses.AfterStopRequestMs = 0;
   control_.Pauses.AfterWorkerEndMs = 0;
+  // Without progress lines and without the session log nobody looks at a
+  // worker's single steps: they need not wait for the main thread.
+  control_.StepEvents = printer_.Live() || options.Verbose;
   BindSessionLog();
 }
 

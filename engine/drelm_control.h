@@ -14,6 +14,7 @@
 // Worker lifetime: a removed worker may still be running (it reports its end
 // from its own thread and waits in Deliver meanwhile). It is kept, with the
 // server account it reads, until its thread has ended, and freed then.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,14 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   // Copied into every worker created from now on (tests shorten them).
   TWorkerTimings WorkerTimings;
   TControlPauses Pauses;
+
+  // Whether workers hand each step over to the main thread: every command
+  // sent (1133), every reply (1130), every change of state (1145) and the
+  // start of a transfer (1128, 1135). A front end that shows none of these
+  // turns it off; OnSendCommand, OnResponse and the state's OnChange then do
+  // not fire, and each step costs the worker no wait for the main thread.
+  // Read by the workers' threads: may be changed at any time.
+  std::atomic<bool> StepEvents{true};
 
   // ---- the main connection ---------------------------------------------------
   // Opens the main connection with the properties above. Throws

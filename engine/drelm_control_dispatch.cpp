@@ -82,7 +82,17 @@ void Fire(const TEvent& event, TArgs&&... args) {
 
 }  // namespace
 
+namespace {
+
+bool IsStep(int code) {
+  return code == ncCommandSent || code == ncResponse || code == ncStateChanged || code == ncDownloadBegins ||
+         code == ncUploadBegins;
+}
+
+}  // namespace
+
 void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
+  if (IsStep(code) && !StepEvents.load(std::memory_order_relaxed)) return;
   inbox_.Call([&] {
     try {
       Dispatch(code, worker, job);

@@ -150,6 +150,25 @@ TEST_F(DrelmControlDispatch, EachCodeRaisesTheEventOfItsColumn) {
   EXPECT_FALSE(other->Terminated());
 }
 
+TEST_F(DrelmControlDispatch, WithoutStepEventsOnlyTheStepsOfAWorkerRaiseNothing) {
+  h.Control.StepEvents = false;
+  TFTPJob job;
+  job.Kind = jkDownload;
+  DeliverFromWorkerThread([&] {
+    for (const TRow& row : kTable) h.Control.Deliver(row.code, *other, &job);
+  });
+  std::vector<std::string> expected;
+  for (const TRow& row : kTable) {
+    const bool step = row.code == 1128 || row.code == 1130 || row.code == 1133 || row.code == 1135 || row.code == 1145;
+    if (*row.other && !step) expected.emplace_back(row.other);
+  }
+  std::vector<std::string> raised;
+  for (const TEventNote& note : h.Events) raised.push_back(note.Name);
+  EXPECT_EQ(raised, expected);
+  EXPECT_THAT(raised, ::testing::Contains("OnEndDownload"));
+  EXPECT_THAT(raised, ::testing::Not(::testing::Contains("OnResponse")));
+}
+
 TEST_F(DrelmControlDispatch, TheConnectionOpenFillsAnEmptyAddressOnly) {
   TFTPServerInfo* mainInfo = h.Control.ServerInfo();
   mainInfo->Address.clear();
