@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace drelm::engine {
 
@@ -9,6 +10,14 @@ namespace {
 
 // Days between 1970-01-01 and 1899-12-30.
 constexpr std::int64_t kUnixEpochOffset = 25569;
+
+// The C library reads the time zone on the first local-time conversion, and
+// workers convert dates at the same time: load it once, at start-up, before
+// any worker thread exists, so that no two threads ever race to load it.
+[[maybe_unused]] const bool kTimeZoneLoaded = [] {
+  tzset();
+  return true;
+}();
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
