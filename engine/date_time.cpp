@@ -4,20 +4,14 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace drelm::engine {
 
 namespace {
 
 // Days between 1970-01-01 and 1899-12-30.
 constexpr std::int64_t kUnixEpochOffset = 25569;
-
-// The C library reads the time zone on the first local-time conversion, and
-// workers convert dates at the same time: load it once, at start-up, before
-// any worker thread exists, so that no two threads ever race to load it.
-[[maybe_unused]] const bool kTimeZoneLoaded = [] {
-  tzset();
-  return true;
-}();
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
@@ -81,7 +75,7 @@ TTimeOfDay DecodeTime(TDateTime value) {
 
 TDateTime UnixTimeToDateTime(std::time_t seconds) {
   std::tm local{};
-  localtime_r(&seconds, &local);
+  platform::UnixTimeToLocal(seconds, local);
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
          EncodeTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
@@ -97,7 +91,7 @@ std::time_t DateTimeToUnixTime(TDateTime value) {
   local.tm_min = t.Minute;
   local.tm_sec = t.Second;
   local.tm_isdst = -1;
-  return std::mktime(&local);
+  return platform::LocalToUnixTime(local);
 }
 
 TDateTime Now() {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "platform/text_format.h"
 
 namespace drelm::services {
@@ -14,7 +15,7 @@ namespace drelm::services {
 TLogTime LocalLogTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  platform::UnixTimeToLocal(now, local);
   return TLogTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/text_format.h"
 
 namespace drelm::settings {
@@ -11,7 +12,7 @@ namespace drelm::settings {
 TLocalDateTime LocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  platform::UnixTimeToLocal(now, local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
