@@ -9,14 +9,14 @@ using forms::TElementKind;
 
 namespace {
 
-struct TToolButtonSpec {
+struct TToolButtonEntry {
   const char* Name;
   const char* Caption;
   const char* Hint;
   int Tag;
 };
 
-constexpr TToolButtonSpec kToolButtons[] = {
+constexpr TToolButtonEntry kToolButtons[] = {
     {"ConnectButton", "Connect", "Normal Connect", 16},
     {"URLButton", "Quick", "Quick Connect", 16},
     {"BookmarkButton", "Bookmarks", "Shows Bookmarks", 16},
@@ -41,15 +41,15 @@ constexpr TToolButtonSpec kToolButtons[] = {
 };
 
 // A menu as a list of (name, caption, shortcut, tag, children).
-struct TMenuSpec {
+struct TMenuEntry {
   const char* Name;
   const char* Caption;
   const char* ShortCut = "";
   int Tag = 0;
-  std::vector<TMenuSpec> Items = {};
+  std::vector<TMenuEntry> Items = {};
 };
 
-std::vector<TMenuSpec> MainMenuSpec() {
+std::vector<TMenuEntry> MainMenuEntries() {
   return {
       {"File1",
        "&File",
@@ -126,7 +126,7 @@ std::vector<TMenuSpec> MainMenuSpec() {
   };
 }
 
-std::vector<TMenuSpec> TrayMenuSpec() {
+std::vector<TMenuEntry> TrayMenuEntries() {
   return {{"Open1", "Open"},
           {"SetPassword1", "Set Password"},
           {"URLSnatcher2", "URL Snatcher"},
@@ -134,17 +134,17 @@ std::vector<TMenuSpec> TrayMenuSpec() {
           {"Shutdown1", "Shutdown"}};
 }
 
-void AddMenuItems(forms::TForm& form, const std::vector<TMenuSpec>& items, const std::string& owner) {
-  for (const TMenuSpec& spec : items) {
+void AddMenuItems(forms::TForm& form, const std::vector<TMenuEntry>& items, const std::string& owner) {
+  for (const TMenuEntry& entry : items) {
     TElement item;
-    item.Name = spec.Name;
+    item.Name = entry.Name;
     item.Kind = TElementKind::MenuItem;
     item.Owner = owner;
-    item.Caption = spec.Caption;
-    item.ShortCut = spec.ShortCut;
-    item.Tag = spec.Tag;
+    item.Caption = entry.Caption;
+    item.ShortCut = entry.ShortCut;
+    item.Tag = entry.Tag;
     form.Add(std::move(item));
-    AddMenuItems(form, spec.Items, spec.Name);
+    AddMenuItems(form, entry.Items, entry.Name);
   }
 }
 
@@ -159,10 +159,10 @@ TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::
 void TMainForm::BuildElements() {
   Add("GradientCaption1", TElementKind::Other, "", "...::: DrelmFTP :::...   ");
   Add("ToolBar1", TElementKind::ToolBar, "");
-  for (const TToolButtonSpec& spec : kToolButtons) {
-    TElement& button = Add(spec.Name, TElementKind::ToolButton, "ToolBar1", spec.Caption);
-    button.Hint = spec.Hint;
-    button.Tag = spec.Tag;
+  for (const TToolButtonEntry& entry : kToolButtons) {
+    TElement& button = Add(entry.Name, TElementKind::ToolButton, "ToolBar1", entry.Caption);
+    button.Hint = entry.Hint;
+    button.Tag = entry.Tag;
   }
   Mutable("AutoTypeButton").Down = true;
 
@@ -213,10 +213,10 @@ void TMainForm::BuildElements() {
 
 void TMainForm::BuildMenus() {
   Add("MainMenu1", TElementKind::MainMenu, "");
-  AddMenuItems(*this, MainMenuSpec(), "MainMenu1");
+  AddMenuItems(*this, MainMenuEntries(), "MainMenu1");
   Mutable("Showhints1").Checked = true;
   Add("TrayPopupMenu", TElementKind::PopupMenu, "");
-  AddMenuItems(*this, TrayMenuSpec(), "TrayPopupMenu");
+  AddMenuItems(*this, TrayMenuEntries(), "TrayPopupMenu");
   // Filled by the browsing and thread panel commands.
   Add("ThreadPopupMenu", TElementKind::PopupMenu, "");
   Add("LocalMenu", TElementKind::PopupMenu, "");

@@ -99,33 +99,33 @@ TDataModule1::~TDataModule1() {
 }
 
 void TDataModule1::Build() {
-  for (const TSettingSpec& spec : SettingsTable()) {
+  for (const TSettingEntry& entry : SettingsTable()) {
     std::unique_ptr<TCustomRegVariable> variable;
-    switch (spec.Type) {
+    switch (entry.Type) {
       case TSettingType::Int: {
-        auto v = std::make_unique<TRegIntVariable>(spec.Key, spec.IntDefault);
+        auto v = std::make_unique<TRegIntVariable>(entry.Key, entry.IntDefault);
         v->AssignDefault();
         variable = std::move(v);
         break;
       }
       case TSettingType::Bool: {
-        auto v = std::make_unique<TRegBoolVariable>(spec.Key, spec.IntDefault != 0);
+        auto v = std::make_unique<TRegBoolVariable>(entry.Key, entry.IntDefault != 0);
         v->AssignDefault();
         variable = std::move(v);
         break;
       }
       case TSettingType::Str: {
-        std::unique_ptr<TRegStrVariable> v = std::string(spec.Key) == "URLLocalDir"
-                                                 ? std::make_unique<TFolderVariable>(spec.Key, spec.StrDefault)
-                                                 : std::make_unique<TRegStrVariable>(spec.Key, spec.StrDefault);
+        std::unique_ptr<TRegStrVariable> v = std::string(entry.Key) == "URLLocalDir"
+                                                 ? std::make_unique<TFolderVariable>(entry.Key, entry.StrDefault)
+                                                 : std::make_unique<TRegStrVariable>(entry.Key, entry.StrDefault);
         v->AssignDefault();
         variable = std::move(v);
         break;
       }
     }
-    variable->RegKey = spec.Key;
+    variable->RegKey = entry.Key;
     variable->SetRegSource(&RegSource1);
-    byKey_[spec.Key] = variable.get();
+    byKey_[entry.Key] = variable.get();
     variables_.push_back(std::move(variable));
   }
 }

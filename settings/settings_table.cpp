@@ -8,7 +8,7 @@ constexpr TSettingType I = TSettingType::Int;
 constexpr TSettingType B = TSettingType::Bool;
 constexpr TSettingType S = TSettingType::Str;
 
-constexpr TSettingSpec kTable[] = {
+constexpr TSettingEntry kTable[] = {
     {"ConTimeout", I, 120, ""},
     {"ShowHints", B, 1, ""},
     {"NumThreads", I, 5, ""},
@@ -62,6 +62,6 @@ constexpr TSettingSpec kTable[] = {
 
 }  // namespace
 
-std::span<const TSettingSpec> SettingsTable() { return kTable; }
+std::span<const TSettingEntry> SettingsTable() { return kTable; }
 
 }  // namespace drelm::settings

@@ -11,14 +11,14 @@ namespace drelm::settings {
 
 enum class TSettingType { Int, Bool, Str };
 
-struct TSettingSpec {
+struct TSettingEntry {
   const char* Key;
   TSettingType Type;
   std::int32_t IntDefault;  // Int, and Bool as 0 or 1
   const char* StrDefault;   // Str
 };
 
-std::span<const TSettingSpec> SettingsTable();
+std::span<const TSettingEntry> SettingsTable();
 
 // The store path below the current user's root.
 inline constexpr const char* kSettingsKeyPath = "Software\\DrelmFTP";

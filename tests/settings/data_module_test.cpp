@@ -61,7 +61,7 @@ TEST_F(SettingsModule, TableListsEverySettingOnceInRegistrationOrder) {
   EXPECT_STREQ(table[18].Key, "ListColumns");
   EXPECT_STREQ(table.back().Key, "Statistics");
   std::set<std::string> keys;
-  for (const auto& spec : table) EXPECT_TRUE(keys.insert(spec.Key).second) << spec.Key;
+  for (const auto& entry : table) EXPECT_TRUE(keys.insert(entry.Key).second) << entry.Key;
 }
 
 TEST_F(SettingsModule, FirstStartTakesEveryDefaultCountsOneStartAndChecksForUpdateAtOnce) {
