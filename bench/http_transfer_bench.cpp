@@ -5,13 +5,12 @@
 // REMOTE_PATH is the path on the server ("/files/big.bin"); the file lands in
 // LOCAL_DIR under its last name. Every round fetches the whole file.
 // bench/http_vs_curl.sh runs it beside curl against the same nginx.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/transfer_report.h"
 #include "engine/notify_codes.h"
 #include "engine/server_info.h"
 #include "engine/worker.h"
@@ -20,19 +19,6 @@
 
 using namespace drelm;
 using namespace drelm::engine;
-
-namespace {
-
-// Peak resident memory of this process in KiB, from /proc.
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
@@ -88,11 +74,6 @@ int main(int argc, char** argv) {
   }
   if (failed) return 1;
   if (block < TDrelm::kDownloadBlockSize) block = TDrelm::kDownloadBlockSize;
-  std::sort(times.begin(), times.end());
-  const std::int64_t median = times[times.size() / 2];
-  std::printf(
-      "http download %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n",
-      static_cast<long long>(bytes), block, static_cast<long long>(median), rounds,
-      median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0, PeakMemoryKb());
+  bench::PrintTransferReport("http download", bytes, block, times);
   return 0;
 }

@@ -7,13 +7,12 @@
 // REMOTE_DIR. "block=" sets the block size used without a speed limit (786
 // gives the block size of a limited upload). bench/transfer_vs_curl.sh runs it
 // beside curl against the same server.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/transfer_report.h"
 #include "engine/notify_codes.h"
 #include "engine/server_info.h"
 #include "engine/worker.h"
@@ -23,19 +22,6 @@
 
 using namespace drelm;
 using namespace drelm::engine;
-
-namespace {
-
-// Peak resident memory of this process in KiB, from /proc.
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 9) {
@@ -108,12 +94,6 @@ int main(int argc, char** argv) {
   // Blocks below the speed-limited size are not used (TDrelm::TransferBlockSize).
   const std::int32_t limited = download ? TDrelm::kDownloadBlockSize : TDrelm::kUploadBlockSize;
   if (block < limited) block = limited;
-  std::sort(times.begin(), times.end());
-  const std::int64_t median = times[times.size() / 2];
-  std::printf("%s %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n",
-              download ? "download" : "upload", static_cast<long long>(bytes), block,
-              static_cast<long long>(median), rounds,
-              median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0,
-              PeakMemoryKb());
+  bench::PrintTransferReport(download ? "download" : "upload", bytes, block, times);
   return 0;
 }
