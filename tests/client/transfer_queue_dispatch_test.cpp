@@ -20,6 +20,22 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// One in-memory FTP server, a local folder and a queue with an account on
+// that server: what most of these tests start from. The queue's workers go
+// before the server (members end in reverse order).
+struct TOneServerQueue {
+  explicit TOneServerQueue(TMemoryServerOptions options = {}) {
+    server.SetFallbackConnection(MemoryFileScript(files, options));
+    server.Start();
+    info = q.Account(server.Port());
+  }
+  std::shared_ptr<TMemoryFiles> files = std::make_shared<TMemoryFiles>();
+  TScriptedFtpServer server;
+  TTempFolder local;
+  TQueueHarness q;
+  engine::TFTPServerInfo* info = nullptr;
+};
+
 // ---- limits ------------------------------------------------------------------------
 
 struct TLimitCase {
@@ -109,14 +125,9 @@ TEST(QueueDispatch, TwoHttpJobsAreHandedToNewWorkersInOnePass) {
 // ---- retries ------------------------------------------------------------------------
 
 TEST(QueueRetry, FailedDownloadGoesBackToTheHeadUntilItsAttemptsAreUsedUp) {
-  auto files = std::make_shared<TMemoryFiles>();
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
   files->Put("/b.bin", "second file");
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files));
-  server.Start();
-  TTempFolder local;
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
   q.Queue.AppendQueueRow(
       TQueueHarness::Job(info, jkDownload, "/missing.bin", local.Path().string() + "/", 3));
   q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/b.bin", local.Path().string() + "/", 3));
@@ -159,13 +170,8 @@ TEST(QueueRetry, FailedDownloadGoesBackToTheHeadUntilItsAttemptsAreUsedUp) {
 }
 
 TEST(QueueRetry, CancelledWorkerListsItsJobAtTheFirstFailure) {
-  auto files = std::make_shared<TMemoryFiles>();
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files));
-  server.Start();
-  TTempFolder local;
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
   q.Control.OnSendCommand = [](engine::TDrelm& worker) {
     if (worker.LastCommand.starts_with("RETR")) worker.Cancelled = true;  // the user's mark
   };
@@ -178,14 +184,9 @@ TEST(QueueRetry, CancelledWorkerListsItsJobAtTheFirstFailure) {
 }
 
 TEST(QueueRetry, RefusedUploadShowsTheServersReplyAndItsAddress) {
-  auto files = std::make_shared<TMemoryFiles>();
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files, {.refuseStore = true}));
-  server.Start();
-  TTempFolder local;
+  TOneServerQueue s{{.refuseStore = true}};
+  auto& [files, server, local, q, info] = s;
   WriteFile(local / "up.txt", "12345");
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
   info->Address = "10.1.2.3";  // an address known before: the row shows it
   auto job = TQueueHarness::Job(info, jkUpload, "/in/up.txt", local.Path().string() + "/", 1);
   job->Size = 5 * 1024 * 1024;
@@ -205,12 +206,8 @@ TEST(QueueRetry, RefusedUploadShowsTheServersReplyAndItsAddress) {
 // ---- servers that refuse the log-on ---------------------------------------------------------
 
 TEST(QueueNoLogin, JobsStayQueuedUnlessRemoveFailedJobsIsOn) {
-  auto files = std::make_shared<TMemoryFiles>();
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files, {.refuseLogOn = true}));
-  server.Start();
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
+  TOneServerQueue s{{.refuseLogOn = true}};
+  auto& [files, server, local, q, info] = s;
   for (int i = 0; i < 3; ++i)
     q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/f" + std::to_string(i)));
   q.Queue.SetMaxThreads(3);
@@ -293,14 +290,9 @@ TEST(QueueNoLogin, AnotherLoggedOnThreadOnTheHostKeepsTheJobs) {
 // ---- idle workers --------------------------------------------------------------------------
 
 TEST(QueueDispatch, IdleWorkerBecomesTheMainConnectionOnlyWhenMarkedForReuse) {
-  auto files = std::make_shared<TMemoryFiles>();
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
   files->Put("/x", "x");
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files));
-  server.Start();
-  TTempFolder local;
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
   q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/x", local.Path().string() + "/"));
   q.Queue.SetProcessing(true);
   ASSERT_TRUE(q.RunUntilIdle());
@@ -319,15 +311,10 @@ TEST(QueueDispatch, IdleWorkerBecomesTheMainConnectionOnlyWhenMarkedForReuse) {
 }
 
 TEST(QueueDispatch, LoweredLimitTerminatesIdleWorkersWhenTheyAsk) {
-  auto files = std::make_shared<TMemoryFiles>();
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
   files->Put("/a", "a");
   files->Put("/b", "b");
-  TScriptedFtpServer server;
-  server.SetFallbackConnection(MemoryFileScript(files));
-  server.Start();
-  TTempFolder local;
-  TQueueHarness q;
-  engine::TFTPServerInfo* info = q.Account(server.Port());
   q.Queue.SetMaxThreads(2);
   q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/a", local.Path().string() + "/"));
   q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/b", local.Path().string() + "/"));
