@@ -6,8 +6,8 @@
 // numbered notifications into events.
 //
 // Threads: every operation and every event runs in the main thread. Workers
-// reach the controller only through Deliver, which blocks the worker until
-// the main thread has dispatched the notification: from the event loop the
+// reach the controller only through Deliver and DeliverAll, which block the
+// worker until the main thread has dispatched the notifications: from the event loop the
 // controller is attached to, from HandleNotifications, or from StopAllThreads
 // while it waits for the workers to end.
 //
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,9 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
 
   // Worker thread: hands the notification to the main thread and waits.
   void Deliver(int code, TDrelm& worker, TFTPJob* job) override;
+  void DeliverAll(TDrelm& worker, std::span<const TNotice> notices) override;
+  // Everything but a worker's single steps while StepEvents is off.
+  bool Wants(int code) const override;
 
  private:
   // What the main thread last saw of a worker, so that it can be read at any

@@ -91,12 +91,26 @@ bool IsStep(int code) {
 
 }  // namespace
 
+bool TDrelmControl::Wants(int code) const { return !IsStep(code) || StepEvents.load(std::memory_order_relaxed); }
+
 void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
-  if (IsStep(code) && !StepEvents.load(std::memory_order_relaxed)) return;
+  if (!Wants(code)) return;
   inbox_.Call([&] {
     try {
       Dispatch(code, worker, job);
     } catch (...) {
+    }
+  });
+}
+
+void TDrelmControl::DeliverAll(TDrelm& worker, std::span<const TNotice> notices) {
+  inbox_.Call([&] {
+    for (const TNotice& notice : notices) {
+      if (!Wants(notice.Code) || !NoticeStillDue(notice, worker)) continue;
+      try {
+        Dispatch(notice.Code, worker, notice.Job);
+      } catch (...) {
+      }
     }
   });
 }

@@ -85,7 +85,57 @@ void TDrelm::Notify(int code, TFTPJob* job, bool clear) {
     Job.Kind.store(jkIdle, std::memory_order_release);
     jobCleared_ = true;
   }
-  owner_->Deliver(code, *this, job);
+  if (held_.empty()) {
+    owner_->Deliver(code, *this, job);
+    return;
+  }
+  // A step the owner ignores does not carry the held ones over.
+  if (!owner_->Wants(code)) return;
+  const TNotice last{code, job};
+  HandOverHeld(&last);
+}
+
+void TDrelm::HoldNotice(int code, bool clear) {
+  if (clear) {
+    Job.Kind.store(jkIdle, std::memory_order_release);
+    jobCleared_ = true;
+  }
+  held_.push_back({code, nullptr});
+  ownJobHeld_ = true;
+}
+
+void TDrelm::HoldNotice(int code, std::unique_ptr<TFTPJob> job) {
+  held_.push_back({code, std::move(job)});
+  if (held_.size() >= kMostHeldNotices) FlushNotices();
+}
+
+void TDrelm::FlushNotices() {
+  if (!held_.empty()) HandOverHeld(nullptr);
+}
+
+void TDrelm::HandOverHeld(const TNotice* last) {
+  std::vector<TNotice> notices;
+  notices.reserve(held_.size() + 1);
+  for (const THeldNotice& held : held_) notices.push_back({held.Code, held.Job ? held.Job.get() : &Job});
+  if (last != nullptr) notices.push_back(*last);
+  owner_->DeliverAll(*this, notices);
+  held_.clear();
+  ownJobHeld_ = false;
+  if (clearProgressDue_) ClearProgress();
+}
+
+void TDrelm::ClearProgressWhenReported() {
+  if (ownJobHeld_)
+    clearProgressDue_ = true;
+  else
+    ClearProgress();
+}
+
+void TDrelm::ClearProgress() {
+  clearProgressDue_ = false;
+  Speed = 0;
+  BytesReceived = 0;
+  BytesSent = 0;
 }
 
 void TDrelm::ReportSkipped(const std::string& text) {
@@ -103,6 +153,8 @@ void TDrelm::CheckWalkGoesOn() {
 }
 
 void TDrelm::SetState(std::uint8_t state) {
+  // An owner that follows the states sees a held end in the state it came in.
+  if (owner_->Wants(ncStateChanged)) FlushNotices();
   State = state;
   Notify(ncStateChanged);
 }
@@ -179,6 +231,7 @@ void TDrelm::Run() {
     failure = "unexpected failure";
   }
   Disconnect();
+  FlushNotices();
   if (failure) {
     ErrorMessage = *failure;
     Notify(ncAbend, nullptr, true);
@@ -211,6 +264,9 @@ void TDrelm::RunJobs() {
       break;
     }
     SetState(StateOfJobKind(kind));
+    // The end of the previous job goes over with the request for the next
+    // one (IdleWait); a job given meanwhile another way does not wait for it.
+    if (kind != jkIdle) FlushNotices();
     ApplySpeedLimit();
     jobCleared_ = false;
     RunJob(kind);

@@ -9,6 +9,10 @@
 // touches a window. The worker reports through Notify, which hands the
 // notification to the owner's thread and blocks until it has been handled, so
 // the owner's handlers may read and change the worker and its Job freely.
+// A few notifications are held back briefly (HoldNotice) and go over
+// together with the next one, so that a stream of small jobs does not cost a
+// hand-over per event: the end of a transfer travels with the request for
+// the next job, and the jobs a walk makes travel a folder at a time.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -124,7 +128,20 @@ class TDrelm {
   TFreeSpaceQuery FreeSpaceQuery;
 
   // ---- worker-thread operations, used by the job routines ----------------
+  // Hands the notification (with any held ones before it) to the owner and
+  // waits until it has been handled. `job` null means Job; `clear` sets
+  // Job.Kind to 0 first (the job is over).
   void Notify(int code, TFTPJob* job = nullptr, bool clear = false);
+  // Like Notify, but the notification waits for the next one the owner takes
+  // (or FlushNotices). About Job, which must then stay as it is until the
+  // hand-over: only for the end of a job (`clear` as for Notify), after which
+  // the worker goes straight on to ask for the next.
+  void HoldNotice(int code, bool clear);
+  // The same about a job the worker made; the notice keeps it until then.
+  void HoldNotice(int code, std::unique_ptr<TFTPJob> job);
+  // Hands over whatever is held; the walks call it after each folder, the
+  // job loop before a job that may take long.
+  void FlushNotices();
   void SetState(std::uint8_t state);
   void SendCommand(const std::string& text);
   // Puts the server into ASCII ('A') or binary ('I') type. The control
@@ -174,6 +191,13 @@ class TDrelm {
   void RunJob(std::uint8_t kind);
   void IdleWait();
   void Disconnect();
+  // Hands the held notifications over, followed by `last` when given.
+  void HandOverHeld(const TNotice* last);
+  // A transfer's end: Speed and the byte counts go back to 0 once its end
+  // has reached the owner (now, or after the hand-over of a held report,
+  // whose handlers still read them).
+  void ClearProgressWhenReported();
+  void ClearProgress();
   void ApplySpeedLimit();
   void ReadListing(TListingParser& parser);
   bool WaitForRetry();
@@ -200,6 +224,16 @@ class TDrelm {
   std::shared_ptr<platform::TAbortRequest> abort_;
   std::atomic<bool> terminated_{false};
   bool jobCleared_ = false;  // a notification of the running job set its kind to 0
+  // Held notifications, in order; Job null for the worker's own Job.
+  struct THeldNotice {
+    int Code;
+    std::unique_ptr<TFTPJob> Job;
+  };
+  std::vector<THeldNotice> held_;
+  bool ownJobHeld_ = false;        // a held notice is about Job
+  bool clearProgressDue_ = false;  // ClearProgress after the hand-over
+  // Beyond this many, held notifications go over at once.
+  static constexpr std::size_t kMostHeldNotices = 256;
   // Set while a walk runs. Its directory changes and listings report with
   // Job.Kind 0, yet the walk still reads and grows Job: AssignJob leaves the
   // job alone meanwhile, as for a busy worker.

@@ -72,9 +72,8 @@ void TDrelm::Download() {
     // the wire and on disk differ: it is never resumed, only fetched whole.
     const bool ascii = (Job.Flags & jfAscii) != 0;
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
-      Notify(ncDownloadSkipped, nullptr, true);
-      Speed = 0;
-      BytesReceived = 0;
+      HoldNotice(ncDownloadSkipped, true);  // goes over with the request for the next job
+      ClearProgressWhenReported();
       return;
     }
     PrepareData();
@@ -158,7 +157,7 @@ void TDrelm::Download() {
         UpdateProgress(BytesReceived, true);
         finalReplyDue = false;
         if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
-        Notify(ncDownloadDone, nullptr, true);
+        HoldNotice(ncDownloadDone, true);  // goes over with the request for the next job
         break;
       }
     }
@@ -172,8 +171,7 @@ void TDrelm::Download() {
   }
   file.Close();
   DropDataConnection();
-  Speed = 0;
-  BytesReceived = 0;
+  ClearProgressWhenReported();
 }
 
 }  // namespace drelm::engine

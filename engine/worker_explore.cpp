@@ -62,18 +62,19 @@ void TDrelm::Explore() {
           continue;
         }
         Job.Size += entry.Size;
-        TFTPJob file;
-        file.Kind = jkDownload;
-        file.SetServerInfo(ServerInfo);
-        file.MaxAttempts = maxAttempts;
-        file.Flags = flags;
-        file.LocalDir = item.LocalDir;
-        file.FileName = entry.Name;
-        file.RemoteDir = CurrentDir;
-        file.Size = entry.Size;
-        file.Date = entry.Date;
-        Notify(ncNewJob, &file);  // the owner keeps a copy
+        auto file = std::make_unique<TFTPJob>();
+        file->Kind = jkDownload;
+        file->SetServerInfo(ServerInfo);
+        file->MaxAttempts = maxAttempts;
+        file->Flags = flags;
+        file->LocalDir = item.LocalDir;
+        file->FileName = entry.Name;
+        file->RemoteDir = CurrentDir;
+        file->Size = entry.Size;
+        file->Date = entry.Date;
+        HoldNotice(ncNewJob, std::move(file));  // the owner keeps a copy
       }
+      FlushNotices();  // the folder's jobs go over together
     }
     // A failure in the last directory ends the walk as a failure too.
     CheckWalkGoesOn();

@@ -86,18 +86,19 @@ void TDrelm::LocalExplore() {
           continue;
         }
         Job.Size += entry.Size;
-        TFTPJob file;
-        file.Kind = jkUpload;
-        file.SetServerInfo(ServerInfo);
-        file.LocalDir = item.LocalDir;
-        file.FileName = entry.Name;
-        file.RemoteDir = item.RemotePath;
-        file.Size = entry.Size;
-        file.Date = UnixTimeToDateTime(static_cast<std::time_t>(entry.ModTime));
-        file.Flags = 0;        // the owner sets the type and the attempts
-        file.MaxAttempts = 1;  // when it queues the job
-        Notify(ncNewJob, &file);
+        auto file = std::make_unique<TFTPJob>();
+        file->Kind = jkUpload;
+        file->SetServerInfo(ServerInfo);
+        file->LocalDir = item.LocalDir;
+        file->FileName = entry.Name;
+        file->RemoteDir = item.RemotePath;
+        file->Size = entry.Size;
+        file->Date = UnixTimeToDateTime(static_cast<std::time_t>(entry.ModTime));
+        file->Flags = 0;        // the owner sets the type and the attempts
+        file->MaxAttempts = 1;  // when it queues the job
+        HoldNotice(ncNewJob, std::move(file));
       }
+      FlushNotices();  // the folder's jobs go over together
     }
     Notify(ncLocExploreDone, nullptr, true);
   } catch (const std::exception& error) {

@@ -107,7 +107,7 @@ void TDrelm::Upload() {
     finalReplyDue = false;
     if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
     file.Close();
-    Notify(ncUploadDone, nullptr, true);
+    HoldNotice(ncUploadDone, true);  // goes over with the request for the next job
   } catch (const std::exception& error) {
     HandleError(error, true);
     if (finalReplyDue && !Terminated()) ReadReplyOfBrokenTransfer();
@@ -115,8 +115,7 @@ void TDrelm::Upload() {
   }
   file.Close();
   DropDataConnection();
-  Speed = 0;
-  BytesSent = 0;
+  ClearProgressWhenReported();
 }
 
 }  // namespace drelm::engine

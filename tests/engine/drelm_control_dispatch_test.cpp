@@ -169,6 +169,38 @@ TEST_F(DrelmControlDispatch, WithoutStepEventsOnlyTheStepsOfAWorkerRaiseNothing)
   EXPECT_THAT(raised, ::testing::Not(::testing::Contains("OnResponse")));
 }
 
+TEST_F(DrelmControlDispatch, NotificationsHandedOverTogetherRaiseTheirEventsInOrder) {
+  h.Control.StepEvents = false;
+  TFTPJob made;
+  made.Kind = jkDownload;
+  made.FileName = "made.bin";
+  TFTPJob next;
+  next.Kind = jkDownload;
+  next.FileName = "next.bin";
+  const TNotice batch[] = {
+      {ncNewJob, &made}, {ncResponse, &other->Job}, {ncDownloadDone, &other->Job}, {ncNeedJob, &other->Job}};
+  const auto names = [&] {
+    std::vector<std::string> raised;
+    for (const TEventNote& note : h.Events) raised.push_back(note.Name);
+    return raised;
+  };
+
+  DeliverFromWorkerThread([&] { h.Control.DeliverAll(*other, batch); });
+  // The step raises nothing without step events; the rest come in order.
+  EXPECT_THAT(names(), ::testing::ElementsAre("OnNewJob", "OnEndDownload", "OnNeedJob"));
+  ASSERT_FALSE(h.Events.empty());
+  EXPECT_EQ(h.Events[0].Job, &made);
+
+  // A handler of the end that gives the worker a job: it would not have asked.
+  h.Events.clear();
+  h.React = [&](const TEventNote& note, TDrelm& worker, TFTPJob*) {
+    if (note.Name == "OnEndDownload") worker.AssignJob(next);
+  };
+  DeliverFromWorkerThread([&] { h.Control.DeliverAll(*other, batch); });
+  EXPECT_THAT(names(), ::testing::ElementsAre("OnNewJob", "OnEndDownload"));
+  EXPECT_EQ(other->Job.FileName, "next.bin");
+}
+
 TEST_F(DrelmControlDispatch, TheConnectionOpenFillsAnEmptyAddressOnly) {
   TFTPServerInfo* mainInfo = h.Control.ServerInfo();
   mainInfo->Address.clear();
