@@ -91,9 +91,11 @@ void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
   sizes_.erase(&worker);
   // The queue finishes its bookkeeping of this end after the call: look
   // whether it is done once that has happened, without waiting for the timer.
-  loop_.Post([this] {
-    if (queue_.Idle()) loop_.Quit();
-  });
+  // While rows wait, this end cannot be the last.
+  if (queue_.Count() == 0)
+    loop_.Post([this] {
+      if (queue_.Idle()) loop_.Quit();
+    });
   switch (end) {
     case TJobEnd::DownloadDone:
       // A file fetched without asking its size counts what arrived.

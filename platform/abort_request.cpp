@@ -17,6 +17,7 @@ TAbortRequest::TAbortRequest() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
 TAbortRequest::~TAbortRequest() { close(fd_); }
 
 void TAbortRequest::Post() {
+  posted_.store(true, std::memory_order_release);
   std::uint64_t one = 1;
   // Only fails when the counter would overflow, which still leaves it readable.
   [[maybe_unused]] auto written = write(fd_, &one, sizeof one);
@@ -28,6 +29,9 @@ bool TAbortRequest::IsPending() const {
 }
 
 bool TAbortRequest::Consume() {
+  // Cleared before the read: a post that comes in between leaves the mark
+  // set, never a pending request without it.
+  posted_.store(false, std::memory_order_release);
   std::uint64_t count = 0;
   return read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
 }

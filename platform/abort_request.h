@@ -4,7 +4,9 @@
 // when none is in progress, its next one) fails at once. One post cancels one
 // wait; posts that arrive before it is consumed merge into one.
 //
-// Post and IsPending are safe from any thread; Consume is for the owning thread.
+// Post, IsPending and MayBePending are safe from any thread; Consume is for
+// the owning thread.
+#include <atomic>
 #include <memory>
 
 namespace drelm::platform {
@@ -18,6 +20,10 @@ class TAbortRequest {
 
   void Post();
   bool IsPending() const;
+  // A look without a system call, for calls that would not block anyway:
+  // true whenever a request is pending (now and then also just after one
+  // was consumed).
+  bool MayBePending() const { return posted_.load(std::memory_order_acquire); }
   // Clears a pending request; returns whether one was pending.
   bool Consume();
   // A descriptor that polls readable while a request is pending.
@@ -25,6 +31,7 @@ class TAbortRequest {
 
  private:
   int fd_;
+  std::atomic<bool> posted_{false};
 };
 
 // The calling thread's own abort request, made on first use. Hand the pointer

@@ -3,9 +3,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/abort_request.h"
 #include "platform/clock.h"
 #include "platform/handle_wait.h"
 #include "transport/host_resolver.h"
@@ -21,12 +23,14 @@ namespace {
 
 bool IsTransient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
+bool AbortMayBePending() { return platform::CurrentThreadAbortRequest()->MayBePending(); }
+
 }  // namespace
 
 TBlockingClientSocket::~TBlockingClientSocket() { Close(); }
 
 void TBlockingClientSocket::Fail(TSocketFailure kind) {
-  ResetAndCloseHandle(handle_);
+  Reset();
   throw ESocketException(SocketFailureText(kind));
 }
 
@@ -42,9 +46,9 @@ bool TBlockingClientSocket::Open() {
   remoteAddress_ = resolved.address;
   addr_ = DottedAddress(remoteAddress_);
 
-  handle_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  handle_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (handle_ < 0) Fail(TSocketFailure::NoMoreSockets);
-  ApplyClientOptions(handle_);
+  SetCloseLinger(handle_);
 
   // Connect without blocking, then wait for the outcome so that the abort
   // request can end the wait. There is no bound of our own: the system's
@@ -53,7 +57,6 @@ bool TBlockingClientSocket::Open() {
   remote.sin_family = AF_INET;
   remote.sin_port = htons(Port);
   remote.sin_addr.s_addr = remoteAddress_;
-  if (!SetNonBlocking(handle_, true)) Fail(TSocketFailure::NoConnection);
   if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) Fail(TSocketFailure::NoConnection);
     if (platform::WaitForHandle(handle_, false, -1) != platform::TWaitResult::Ready)
@@ -63,26 +66,55 @@ bool TBlockingClientSocket::Open() {
     if (getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
       Fail(TSocketFailure::NoConnection);
   }
-  if (!SetNonBlocking(handle_, false)) Fail(TSocketFailure::NoConnection);
   ReadLocalAddress();
   return true;
 }
 
-void TBlockingClientSocket::Close() { CloseHandle(handle_); }
+void TBlockingClientSocket::Reset() {
+  ResetAndCloseHandle(handle_);
+  ahead_.clear();
+  aheadStart_ = 0;
+}
+
+void TBlockingClientSocket::Close() {
+  CloseHandle(handle_);
+  ahead_.clear();
+  aheadStart_ = 0;
+}
 
 bool TBlockingClientSocket::WaitReady(bool forRead) {
+  if (forRead && Buffered() > 0) return true;
   const std::int64_t timeoutMs = Timeout > 0 ? std::int64_t{Timeout} * 1000 : 0;
   return platform::WaitForHandle(handle_, forRead, timeoutMs) == platform::TWaitResult::Ready;
 }
 
+int TBlockingClientSocket::TakeBuffered(void* buffer, int size, bool peek) {
+  const std::size_t count = std::min(Buffered(), static_cast<std::size_t>(size));
+  std::memcpy(buffer, ahead_.data() + aheadStart_, count);
+  if (!peek) {
+    aheadStart_ += count;
+    if (aheadStart_ == ahead_.size()) {
+      ahead_.clear();
+      aheadStart_ = 0;
+    }
+  }
+  return static_cast<int>(count);
+}
+
 int TBlockingClientSocket::ReceiveBuf(void* buffer, int size, bool peek) {
   const std::int64_t start = platform::TickCount();
-  if (size <= 0 || !Connected()) return 0;
+  if (size <= 0) return 0;
+  if (Buffered() > 0) return TakeBuffered(buffer, size, peek);
+  if (!Connected()) return 0;
+  // What has arrived already is taken without a wait; a pending abort request
+  // still fails the call, through the wait.
+  bool wait = AbortMayBePending();
   for (;;) {
-    if (!WaitReady(true)) Fail(TSocketFailure::TimedOutOrAborted);
+    if (wait && !WaitReady(true)) Fail(TSocketFailure::TimedOutOrAborted);
     const ssize_t received =
         recv(handle_, buffer, static_cast<std::size_t>(size), MSG_DONTWAIT | (peek ? MSG_PEEK : 0));
     if (received < 0) {
+      wait = true;
       if (IsTransient(errno)) continue;
       Fail(TSocketFailure::ConnectionReset);
     }
@@ -107,15 +139,22 @@ void TBlockingClientSocket::SendText(std::string_view text) { Send(text.data(), 
 
 void TBlockingClientSocket::Send(const char* data, std::size_t size, bool speedLimited) {
   std::size_t sent = 0;
+  // While the system's buffer has room the send needs no wait; a pending
+  // abort request (or a socket that is not connected) still fails the call,
+  // through the wait.
+  bool wait = !Connected() || AbortMayBePending();
   while (sent < size) {
     const std::int64_t start = platform::TickCount();
-    if (!WaitReady(false)) Fail(TSocketFailure::TimedOutOrAborted);
+    if (wait && !WaitReady(false)) Fail(TSocketFailure::TimedOutOrAborted);
     // Never blocks (the wait above is the only wait) and never raises SIGPIPE.
     const ssize_t accepted = send(handle_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (accepted < 0) {
+      wait = true;
       if (IsTransient(errno)) continue;
       Fail(TSocketFailure::ConnectionReset);
     }
+    // A part taken means a full buffer: wait before the rest.
+    wait = static_cast<std::size_t>(accepted) < size - sent;
     sent += static_cast<std::size_t>(accepted);
     if (speedLimited) PauseForSpeedLimit(accepted, start);
   }
@@ -130,31 +169,29 @@ void TBlockingClientSocket::PauseForSpeedLimit(std::int64_t count, std::int64_t 
 
 std::string TBlockingClientSocket::ReadLn() {
   std::string line;
-  char peeked[kLinePeekSize];
   for (;;) {
-    const int available = ReceiveBuf(peeked, kLinePeekSize, true);
-    if (available <= 0) return line;
-    const void* lineFeed = std::memchr(peeked, '\n', static_cast<std::size_t>(available));
-    const std::size_t take = lineFeed
-                                 ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - peeked) + 1
-                                 : static_cast<std::size_t>(available);
+    if (Buffered() == 0) {
+      // Whatever has arrived, up to a block: usually the whole reply.
+      char block[kLinePeekSize];
+      const int count = ReceiveBuf(block, kLinePeekSize, false);
+      if (count <= 0) return line;
+      ahead_.assign(block, static_cast<std::size_t>(count));
+      aheadStart_ = 0;
+    }
+    const char* begin = ahead_.data() + aheadStart_;
+    const void* lineFeed = std::memchr(begin, '\n', Buffered());
+    const std::size_t take =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1 : Buffered();
     const std::size_t textLength = line.size() + (lineFeed ? take - 1 : take);
     if (textLength > kMaxLineLength) {
-      ResetAndCloseHandle(handle_);
+      Reset();
       throw ESocketException(kLineTooLongText);
     }
-    // Consume exactly the bytes looked at, up to and including the line feed.
-    const std::size_t old = line.size();
-    line.resize(old + take);
-    std::size_t got = 0;
-    while (got < take) {
-      int count = 0;
-      Read(line.data() + old + got, static_cast<int>(take - got), count);
-      if (count <= 0) {
-        line.resize(old + got);
-        return line;
-      }
-      got += static_cast<std::size_t>(count);
+    line.append(begin, take);
+    aheadStart_ += take;
+    if (aheadStart_ == ahead_.size()) {
+      ahead_.clear();
+      aheadStart_ = 0;
     }
     if (lineFeed) {
       line.pop_back();
@@ -192,7 +229,10 @@ void TBlockingClientSocket::Assign(TBlockingClientSocket& source) {
   Close();
   handle_ = source.handle_;
   source.handle_ = -1;
-  ApplyClientOptions(handle_);
+  ahead_ = std::move(source.ahead_);
+  aheadStart_ = source.aheadStart_;
+  source.ahead_.clear();
+  source.aheadStart_ = 0;
   addr_ = source.addr_;
   remoteAddress_ = source.remoteAddress_;
   localAddr_ = source.localAddr_;

@@ -23,7 +23,7 @@ namespace drelm::transport {
 
 class TBlockingClientSocket {
  public:
-  // ReadLn peeks this many bytes at a time.
+  // ReadLn receives up to this many bytes at a time.
   static constexpr int kLinePeekSize = 4096;
   // ReadLn fails with kLineTooLongText when a line (without its line end) grows
   // beyond this many bytes, so that a peer cannot exhaust memory.
@@ -62,6 +62,7 @@ class TBlockingClientSocket {
   bool Connected() const { return handle_ >= 0; }
 
   // Receives up to `size` bytes (leaving them queued when `peek` is set).
+  // Bytes ReadLn received beyond its line come first, without a wait.
   // Returns 0 at once for size 0 or when not connected, and 0 when the peer
   // has closed the connection (the socket is then closed).
   int ReceiveBuf(void* buffer, int size, bool peek = false);
@@ -71,28 +72,39 @@ class TBlockingClientSocket {
   void SendBuf(const void* buffer, int count);
   // Sends all characters, not speed-limited (commands and requests).
   void SendText(std::string_view text);
-  // One line without its line end (LF, or CR LF); nothing after the LF is
-  // consumed. Returns what was read (possibly "") when the peer closes.
+  // One line without its line end (LF, or CR LF). What arrived after the LF
+  // stays in the socket's own buffer for the next ReadLn, ReceiveBuf or Read
+  // (a reply of several lines costs one receive). Returns what was read
+  // (possibly "") when the peer closes.
   std::string ReadLn();
   // True when the socket became ready for reading (or writing) within Timeout
-  // seconds; false on time-out, error, closed socket or abort request.
+  // seconds, at once when received bytes wait in the buffer; false on
+  // time-out, error, closed socket or abort request.
   bool WaitReady(bool forRead);
 
   // Adopts an already connected descriptor (closing any current one) and
   // applies the socket options.
   void AttachHandle(int handle);
-  // Takes over the connection of `source`, which is left not connected, and
-  // copies Addr, the remote address, LocalAddr, Host and SpeedLimit; Port and
+  // Takes over the connection of `source` with its buffered bytes, which is
+  // left not connected, and copies Addr, the remote address, LocalAddr, Host and SpeedLimit; Port and
   // Timeout stay as they are.
   void Assign(TBlockingClientSocket& source);
 
  private:
   [[noreturn]] void Fail(TSocketFailure kind);
+  // Closes at once with a reset, dropping anything buffered.
+  void Reset();
   void Send(const char* data, std::size_t size, bool speedLimited);
   void PauseForSpeedLimit(std::int64_t count, std::int64_t startTick);
   void ReadLocalAddress();
+  std::size_t Buffered() const { return ahead_.size() - aheadStart_; }
+  // Takes up to `size` buffered bytes (only copies them when peeking).
+  int TakeBuffered(void* buffer, int size, bool peek);
 
   int handle_ = -1;
+  // Bytes received ahead of what the caller has taken, from aheadStart_ on.
+  std::string ahead_;
+  std::size_t aheadStart_ = 0;
   std::string addr_;
   std::uint32_t remoteAddress_ = 0;
   std::string localAddr_;

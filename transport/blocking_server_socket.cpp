@@ -60,7 +60,7 @@ void TBlockingServerSocket::Accept(TBlockingClientSocket& client) {
     }
     if (platform::WaitForHandle(handle_, true, waitMs) != platform::TWaitResult::Ready)
       Fail(bounded ? TSocketFailure::TimedOutOrAborted : TSocketFailure::AcceptFailed);
-    const int accepted = accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int accepted = accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (accepted >= 0) {
       // Sets the client's Addr and remote address from the peer's end.
       client.AttachHandle(accepted);

@@ -30,13 +30,18 @@ void SetCloseOnExec(int handle) {
 
 void ApplyClientOptions(int handle) {
   if (handle < 0) return;
-  SetNonBlocking(handle, false);
+  SetNonBlocking(handle, true);
+  SetCloseLinger(handle);
+  SetCloseOnExec(handle);
+  // SO_RCVBUF/SO_SNDBUF deliberately left at the kernel's sizes (see socket_handle.h).
+}
+
+void SetCloseLinger(int handle) {
+  if (handle < 0) return;
   linger lingerOption{};
   lingerOption.l_onoff = 1;
   lingerOption.l_linger = 3;
   setsockopt(handle, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
-  SetCloseOnExec(handle);
-  // SO_RCVBUF/SO_SNDBUF deliberately left at the kernel's sizes (see socket_handle.h).
 }
 
 void CloseHandle(int& handle) {

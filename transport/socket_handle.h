@@ -16,10 +16,17 @@ bool SetNonBlocking(int handle, bool on);
 // connection.
 void SetCloseOnExec(int handle);
 
-// The options of every client handle: blocking mode, linger on for 3 seconds,
-// close-on-exec. The kernel's own buffer sizes are kept: 4096-byte buffers cap
-// a transfer to a few hundred KB/s on real network paths.
+// The options of every client handle: non-blocking mode (every wait is a
+// poll together with the abort request, and no send or receive may block),
+// linger on for 3 seconds, close-on-exec. A handle made with SOCK_NONBLOCK and
+// SOCK_CLOEXEC needs only SetCloseLinger. The kernel's own buffer sizes are
+// kept: 4096-byte buffers cap a transfer to a few hundred KB/s on real
+// network paths.
 void ApplyClientOptions(int handle);
+
+// Linger on for 3 seconds: a close waits that long at most for the peer to
+// take what is still unsent.
+void SetCloseLinger(int handle);
 
 // Closes the descriptor if it is open and marks it invalid (-1). With the
 // client options the close may wait up to 3 s for unsent data to be taken.

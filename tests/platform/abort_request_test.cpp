@@ -46,11 +46,14 @@ TEST(AbortRequest, PostedFromAnotherThreadEndsABlockedWaitAtOnce) {
 TEST(AbortRequest, PostedBeforeAWaitCancelsTheNextWaitOnly) {
   SocketPair pair;
   auto request = CurrentThreadAbortRequest();
+  EXPECT_FALSE(request->MayBePending());
   request->Post();
   request->Post();  // merges with the first
   EXPECT_TRUE(request->IsPending());
+  EXPECT_TRUE(request->MayBePending());
   EXPECT_EQ(WaitForHandle(pair.fd[0], true, 5000), TWaitResult::Aborted);
   EXPECT_FALSE(request->IsPending());
+  EXPECT_FALSE(request->MayBePending());
   EXPECT_EQ(WaitForHandle(pair.fd[0], true, 20), TWaitResult::TimedOut);
 }
 

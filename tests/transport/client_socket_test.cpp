@@ -2,8 +2,10 @@
 // request from another thread.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -273,18 +275,35 @@ TEST_F(ClientSocketTest, AbortRequestEndsABlockedSend) {
 }
 
 TEST_F(ClientSocketTest, AbortPostedWhileNothingBlocksCancelsTheNextCall) {
-  TConnectedPair pair;
-  pair.PeerSends("220 ready\r\n");
-  auto request = CurrentThreadAbortRequest();
-  request->Post();
-  try {
-    pair.client.ReadLn();  // data is there, but the request comes first
-    ADD_FAILURE() << "no exception";
-  } catch (const ESocketException& e) {
-    EXPECT_STREQ(e.what(), kTimedOutOrAborted);
+  // Calls that would not have to wait: data is there, the send buffer has
+  // room. The request comes first all the same.
+  const struct {
+    const char* Name;
+    std::function<void(TBlockingClientSocket&)> Call;
+  } cases[] = {
+      {"ReadLn", [](TBlockingClientSocket& s) { s.ReadLn(); }},
+      {"ReceiveBuf", [](TBlockingClientSocket& s) {
+         char byte;
+         s.ReceiveBuf(&byte, 1);
+       }},
+      {"SendText", [](TBlockingClientSocket& s) { s.SendText("NOOP\r\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TConnectedPair pair;
+    pair.PeerSends("220 ready\r\n");
+    ASSERT_TRUE(pair.client.WaitReady(true));
+    auto request = CurrentThreadAbortRequest();
+    request->Post();
+    try {
+      c.Call(pair.client);
+      ADD_FAILURE() << "no exception";
+    } catch (const ESocketException& e) {
+      EXPECT_STREQ(e.what(), kTimedOutOrAborted);
+    }
+    EXPECT_FALSE(request->IsPending());  // one request cancels one call
+    EXPECT_FALSE(pair.client.Connected());
   }
-  EXPECT_FALSE(request->IsPending());  // one request cancels one call
-  EXPECT_FALSE(pair.client.Connected());
 }
 
 TEST_F(ClientSocketTest, AbortRequestEndsANameLookupAsNoDnsEntry) {

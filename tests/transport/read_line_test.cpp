@@ -90,6 +90,43 @@ TEST_F(ReadLnTest, LongLineIsReturnedWholeAndWhatFollowsStaysUnread) {
   }
 }
 
+TEST_F(ReadLnTest, BytesReceivedBeyondALineComeFirstToEveryLaterRead) {
+  TConnectedPair pair;
+  // One packet: a reply, the next reply, and data after it (as an HTTP head
+  // and its body arrive together).
+  pair.PeerSends("150 Opening\r\n226 Done\r\nbody");
+  EXPECT_EQ(pair.client.ReadLn(), "150 Opening");
+  // Nothing more waits in the system's buffer; the socket still has bytes.
+  EXPECT_TRUE(pair.client.WaitReady(true));
+  EXPECT_EQ(pair.client.ReadLn(), "226 Done");
+  char bytes[16] = {};
+  EXPECT_EQ(pair.client.ReceiveBuf(bytes, 2, true), 2);  // a peek takes nothing
+  EXPECT_EQ(std::string(bytes, 2), "bo");
+  // The connection moves with what it had received.
+  TBlockingClientSocket other;
+  other.Assign(pair.client);
+  EXPECT_FALSE(pair.client.Connected());
+  int count = 0;
+  other.Read(bytes, sizeof bytes, count);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(count)), "body");
+  // Then the system's buffer again, up to the close.
+  pair.PeerSends("more\r\n");
+  pair.peer.Reset();
+  EXPECT_EQ(other.ReadLn(), "more");
+  EXPECT_EQ(other.ReadLn(), "");
+  EXPECT_FALSE(other.Connected());
+}
+
+TEST_F(ReadLnTest, ClosingDropsWhatWasReceivedBeyondALine) {
+  TConnectedPair pair;
+  pair.PeerSends("220 Ready\r\nleft over");
+  EXPECT_EQ(pair.client.ReadLn(), "220 Ready");
+  pair.client.Close();
+  char bytes[16];
+  EXPECT_EQ(pair.client.ReceiveBuf(bytes, sizeof bytes), 0);
+  EXPECT_EQ(pair.client.ReadLn(), "");
+}
+
 TEST_F(ReadLnTest, EndlessLineFailsOnceItPassesTheCap) {
   TConnectedPair pair;
   // Without the cap ReadLn would return all 32 MiB as one line after the
