@@ -7,6 +7,7 @@
 #include "client/byte_size.h"
 #include "client/queue_file.h"
 #include "platform/disk_space.h"
+#include "platform/thread_priority.h"
 #include "platform/text_format.h"
 #include "services/dialog_captions.h"
 #include "services/message_table.h"
@@ -139,6 +140,9 @@ void TMainForm::FormCreate() {
   DownloadLogfile.SetFilename(host_.ProgramDir + "downloads.txt");
   UploadLogfile.SetFilename(host_.ProgramDir + "uploads.txt");
   customCommandPending_ = false;
+  // Ahead of the transfer workers; where raising is not permitted, the
+  // workers' own mark as bulk work keeps the window first on wake-ups.
+  platform::RaiseCurrentThreadPriority();
   queueTimerArmed_ = false;
   lastDisplayRefresh_ = 0;
   collectArchiveMembers_ = false;

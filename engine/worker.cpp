@@ -11,6 +11,7 @@
 #include "engine/server_info.h"
 #include "platform/clock.h"
 #include "platform/disk_space.h"
+#include "platform/thread_priority.h"
 
 namespace drelm::engine {
 
@@ -208,6 +209,7 @@ void TDrelm::CreateSockets() {
 
 void TDrelm::Run() {
   platform::BindThreadAbortRequest(abort_);
+  platform::MarkCurrentThreadAsBulkWork();  // the window's thread comes first
   IdleSeconds = 0;
   DirList.clear();
   CreateSockets();

@@ -2,9 +2,10 @@
 // worker's next request for work, and the jobs of a walk a folder at a time,
 // against the in-memory tree of the scripted server. The owner here runs its
 // handlers in the worker's own thread and records which notifications came
-// in one hand-over.
+// in one hand-over; from there it also sees the thread's scheduling mark.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <deque>
@@ -222,4 +223,15 @@ TEST(WorkerHeldNotices, AWalkHandsItsJobsOverAFolderAtATimeAndAtMost256Together)
   std::vector<std::string> expected = {"x", "y", "z"};
   expected.insert(expected.end(), bigNames.begin(), bigNames.end());
   EXPECT_EQ(run.Owner.NewJobNames(), expected);  // listing order kept
+}
+
+TEST(WorkerThread, RunsAsBulkWorkSoThatItsWakeUpsNeverPreemptTheWindow) {
+  TRun run;
+  int policy = -1;
+  run.Owner.React = [&](int code, TDrelm&) {
+    if (code == ncLoggedOn) policy = sched_getscheduler(0);
+  };
+  ASSERT_TRUE(run.RunAll());
+  EXPECT_EQ(policy, SCHED_BATCH);
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);  // the owner's thread is left as it is
 }
