@@ -41,3 +41,21 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Milliseconds since a start taken with date +%s%N.
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# alternate_rounds ROUNDS FIRST SECOND: runs the two commands (functions of
+# the script) in turns, FIRST then SECOND in each round, so that both meet
+# the same drift of a busy machine; prints each one's median milliseconds,
+# separated by a blank. A command that fails stops the script.
+alternate_rounds() {
+  local rounds=$1 first=$2 second=$3 start
+  local -a a=() b=()
+  for _ in $(seq "$rounds"); do
+    start=$(date +%s%N)
+    "$first"
+    a+=("$(ms_since "$start")")
+    start=$(date +%s%N)
+    "$second"
+    b+=("$(ms_since "$start")")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+}

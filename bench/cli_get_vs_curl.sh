@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One large file fetched from a local pyftpdlib server by drelmftp-cli and by
-# curl in the same run: median wall times (log-on included for both) and
-# their ratio.
+# curl in the same run, in turns: median wall times (log-on included for
+# both) and their ratio.
 #   bench/cli_get_vs_curl.sh [BUILD_DIR] [ROUNDS] [MIB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,20 +17,17 @@ head -c $((mib << 20)) /dev/urandom >"$work/root/big.bin"
 start_pyftpd "$work/root" 30400-30599
 url="ftp://bench:bench-pw@127.0.0.1:$port/big.bin"
 
-ours=$(for _ in $(seq "$rounds"); do
+run_ours() {
   rm -f "$work/ours/big.bin"
-  start=$(date +%s%N)
   "$cli" get "$url" -o "$work/ours" --quiet
-  ms_since "$start"
-done | median)
-cmp -s "$work/ours/big.bin" "$work/root/big.bin" || { echo "drelmftp-cli's copy differs" >&2; exit 1; }
-
-theirs=$(for _ in $(seq "$rounds"); do
+}
+run_curl() {
   rm -f "$work/curl/big.bin"
-  start=$(date +%s%N)
   curl -s -o "$work/curl/big.bin" "$url"
-  ms_since "$start"
-done | median)
+}
+read -r ours theirs < <(alternate_rounds "$rounds" run_ours run_curl)
+cmp -s "$work/ours/big.bin" "$work/root/big.bin" || { echo "drelmftp-cli's copy differs" >&2; exit 1; }
+cmp -s "$work/curl/big.bin" "$work/root/big.bin" || { echo "curl's copy differs" >&2; exit 1; }
 
 echo "drelmftp-cli get ${mib} MiB: median $ours ms over $rounds rounds"
 echo "curl         get ${mib} MiB: median $theirs ms over $rounds rounds"

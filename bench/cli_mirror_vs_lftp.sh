@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A tree of many small files (2,000 files of 4 KiB in 20 folders by default)
 # fetched from a local pyftpdlib server by "drelmftp-cli get -r --threads 5"
-# and by lftp's "mirror --parallel=5" in the same run: median wall times and
-# their ratio. Both copies are compared with the server's tree.
+# and by lftp's "mirror --parallel=5" in the same run, in turns: median wall
+# times and their ratio. Both copies are compared with the server's tree.
 #   bench/cli_mirror_vs_lftp.sh [BUILD_DIR] [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
 # BY_URL=1 fetches the same files named one by one on the command line
 # ("get URL... --threads 5", no listing, all into one folder) instead of
@@ -31,9 +31,8 @@ urls=()
 if [[ ${BY_URL:-0} == 1 ]]; then
   for file in "$work"/root/tree/*/*; do urls+=("$base/tree/${file#"$work/root/tree/"}"); done
 fi
-ours=$(for _ in $(seq "$rounds"); do
+run_ours() {
   rm -rf "$work/ours"
-  start=$(date +%s%N)
   if [[ ${BY_URL:-0} == 1 ]]; then
     "$cli" get "${urls[@]}" -o "$work/ours/flat" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
       { cat "$work/ours.log" >&2; exit 1; }
@@ -41,8 +40,13 @@ ours=$(for _ in $(seq "$rounds"); do
     "$cli" get -r "$base/tree/" -o "$work/ours" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
       { cat "$work/ours.log" >&2; exit 1; }
   fi
-  ms_since "$start"
-done | median)
+}
+run_lftp() {
+  rm -rf "$work/lftp"
+  lftp -u bench,bench-pw -p "$port" -e "set net:max-retries 1; mirror --parallel=5 /tree $work/lftp/tree; quit" \
+    127.0.0.1 >/dev/null 2>&1
+}
+read -r ours theirs < <(alternate_rounds "$rounds" run_ours run_lftp)
 if [[ ${BY_URL:-0} == 1 ]]; then
   mkdir -p "$work/flat"
   cp "$work"/root/tree/*/* "$work/flat/"
@@ -50,14 +54,6 @@ if [[ ${BY_URL:-0} == 1 ]]; then
 else
   diff -r "$work/ours/tree" "$work/root/tree" >/dev/null || { echo "drelmftp-cli's tree differs" >&2; exit 1; }
 fi
-
-theirs=$(for _ in $(seq "$rounds"); do
-  rm -rf "$work/lftp"
-  start=$(date +%s%N)
-  lftp -u bench,bench-pw -p "$port" -e "set net:max-retries 1; mirror --parallel=5 /tree $work/lftp/tree; quit" \
-    127.0.0.1 >/dev/null 2>&1
-  ms_since "$start"
-done | median)
 diff -r "$work/lftp/tree" "$work/root/tree" >/dev/null || { echo "lftp's tree differs" >&2; exit 1; }
 
 files=$((folders * per_folder))

@@ -325,6 +325,35 @@ TEST(QueueDispatch, LoweredLimitTerminatesIdleWorkersWhenTheyAsk) {
   ASSERT_TRUE(q.RunUntil([&] { return q.Control.ThreadCount() <= 1; }));
 }
 
+TEST(QueueDispatch, ARowQueuedForAnIdleWorkersServerIsTakenAtOnce) {
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
+  files->Put("/a", "a");
+  files->Put("/b", "b");
+  // An idle worker left alone would ask for work again only after a minute.
+  q.Control.WorkerTimings.IdlePollMs = 60000;
+  q.Queue.SetMaxThreads(1);  // no room for a second worker: the idle one must take it
+  // Counts the requests for work the queue has answered.
+  int asked = 0;
+  const auto queueAnswers = q.Control.OnNeedJob;
+  q.Control.OnNeedJob = [&](engine::TDrelm& worker) {
+    queueAnswers(worker);
+    ++asked;
+  };
+  q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/a", local.Path().string() + "/"));
+  q.Queue.SetProcessing(true);
+  // The first request got "/a", the second nothing: the worker waits now.
+  ASSERT_TRUE(q.RunUntil([&] { return q.Queue.Idle() && asked == 2; }));
+  ASSERT_EQ(q.Control.ThreadCount(), 1);
+  engine::TDrelm* const worker = q.Control.Threads(0);
+
+  q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/b", local.Path().string() + "/"));
+  ASSERT_TRUE(q.RunUntilIdle(5000));
+  EXPECT_EQ(ReadFile(local / "b"), "b");
+  EXPECT_EQ(q.Control.Threads(0), worker);
+  EXPECT_THAT(q.Seen.Started, ElementsAre("/a", "/b"));
+}
+
 TEST(QueueDispatch, IdleWorkerKeepsItsSlotUnlessFreeingIsAskedFor) {
   for (const bool freeSlots : {false, true}) {
     SCOPED_TRACE(freeSlots ? "freeing slots" : "keeping slots");
