@@ -36,6 +36,45 @@ start_pyftpd() {
   exit 1
 }
 
+# start_vsftpd ROOT MIN_PORT MAX_PORT: vsftpd (a server written in C, one
+# process per session) serving ROOT read-only to anonymous users; sets port
+# and server_pid. It needs root and /usr/sbin/vsftpd (apt install vsftpd;
+# the project does not install it, since the package starts a system FTP
+# service). ROOT and the folders above it must not be writable by others.
+start_vsftpd() {
+  local folder=$1
+  [[ -x /usr/sbin/vsftpd && $(id -u) == 0 ]] || { echo "vsftpd needs root and /usr/sbin/vsftpd" >&2; exit 2; }
+  port=$(free_port)
+  mkdir -p /var/run/vsftpd/empty
+  chmod -R a+rX "$folder"
+  cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_address=127.0.0.1
+listen_port=$port
+anonymous_enable=YES
+no_anon_password=YES
+anon_root=$folder
+local_enable=NO
+write_enable=NO
+pasv_min_port=$2
+pasv_max_port=$3
+max_clients=100
+max_per_ip=100
+secure_chroot_dir=/var/run/vsftpd/empty
+xferlog_enable=NO
+seccomp_sandbox=NO
+background=NO
+CONF
+  /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if curl -s --max-time 1 "ftp://127.0.0.1:$port/" -o /dev/null; then return; fi
+    sleep 0.1
+  done
+  echo "vsftpd did not start (see $work/server.log)" >&2
+  exit 1
+}
+
 # Median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

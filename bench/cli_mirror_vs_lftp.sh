@@ -4,6 +4,9 @@
 # and by lftp's "mirror --parallel=5" in the same run, in turns: median wall
 # times and their ratio. Both copies are compared with the server's tree.
 #   bench/cli_mirror_vs_lftp.sh [BUILD_DIR] [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
+# SERVER=vsftpd serves the tree with vsftpd instead (root only; see
+# start_vsftpd in bench_lib.sh): a server in C that is not itself the
+# bottleneck, where pyftpdlib's single Python thread is.
 # BY_URL=1 fetches the same files named one by one on the command line
 # ("get URL... --threads 5", no listing, all into one folder) instead of
 # "get -r": the queue's dispatch of many small files without the tree walk.
@@ -24,9 +27,16 @@ for f in $(seq -w 1 "$folders"); do
   for n in $(seq -w 1 "$per_folder"); do head -c 4096 /dev/urandom >"$work/root/tree/folder$f/f$f-$n.bin"; done
 done
 # A wide passive port range: thousands of data connections wait in TIME_WAIT.
-start_pyftpd "$work/root" 40000-49999
-
-base="ftp://bench:bench-pw@127.0.0.1:$port"
+if [[ ${SERVER:-pyftpdlib} == vsftpd ]]; then
+  chmod 755 "$work"
+  start_vsftpd "$work/root" 40000 49999
+  base="ftp://127.0.0.1:$port"
+  login=()
+else
+  start_pyftpd "$work/root" 40000-49999
+  base="ftp://bench:bench-pw@127.0.0.1:$port"
+  login=(-u bench,bench-pw)
+fi
 urls=()
 if [[ ${BY_URL:-0} == 1 ]]; then
   for file in "$work"/root/tree/*/*; do urls+=("$base/tree/${file#"$work/root/tree/"}"); done
@@ -43,7 +53,7 @@ run_ours() {
 }
 run_lftp() {
   rm -rf "$work/lftp"
-  lftp -u bench,bench-pw -p "$port" -e "set net:max-retries 1; mirror --parallel=5 /tree $work/lftp/tree; quit" \
+  lftp "${login[@]}" -p "$port" -e "set net:max-retries 1; mirror --parallel=5 /tree $work/lftp/tree; quit" \
     127.0.0.1 >/dev/null 2>&1
 }
 read -r ours theirs < <(alternate_rounds "$rounds" run_ours run_lftp)
