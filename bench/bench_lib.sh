@@ -19,6 +19,17 @@ free_port() {
   /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
+# await_server URL NAME: waits up to 10 s until the server just started
+# answers at URL; stops the script when it does not.
+await_server() {
+  for _ in $(seq 100); do
+    if curl -s --max-time 1 "$1" -o /dev/null; then return; fi
+    sleep 0.1
+  done
+  echo "$2 did not start (see $work/server.log)" >&2
+  exit 1
+}
+
 # start_pyftpd ROOT PASSIVE_RANGE [pyftpdlib options...]: user "bench",
 # password "bench-pw"; sets port and server_pid and waits until it answers.
 start_pyftpd() {
@@ -28,12 +39,7 @@ start_pyftpd() {
   /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$folder" -u bench -P bench-pw -r "$range" "$@" \
     >"$work/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 100); do
-    if curl -s --max-time 1 "ftp://bench:bench-pw@127.0.0.1:$port/" -o /dev/null; then return; fi
-    sleep 0.1
-  done
-  echo "pyftpdlib did not start (see $work/server.log)" >&2
-  exit 1
+  await_server "ftp://bench:bench-pw@127.0.0.1:$port/" pyftpdlib
 }
 
 # start_vsftpd ROOT MIN_PORT MAX_PORT: vsftpd (a server written in C, one
@@ -67,12 +73,7 @@ background=NO
 CONF
   /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 100); do
-    if curl -s --max-time 1 "ftp://127.0.0.1:$port/" -o /dev/null; then return; fi
-    sleep 0.1
-  done
-  echo "vsftpd did not start (see $work/server.log)" >&2
-  exit 1
+  await_server "ftp://127.0.0.1:$port/" vsftpd
 }
 
 # Median of the numbers on standard input.

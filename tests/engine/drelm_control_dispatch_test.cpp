@@ -111,6 +111,13 @@ class DrelmControlDispatch : public ::testing::Test {
     sender.join();
   }
 
+  // The names of the events raised so far, in order.
+  std::vector<std::string> RaisedNames() const {
+    std::vector<std::string> names;
+    for (const TEventNote& note : h.Events) names.push_back(note.Name);
+    return names;
+  }
+
   TScriptedFtpServer server;
   TControlHarness h;
   TDrelm* main = nullptr;
@@ -162,8 +169,7 @@ TEST_F(DrelmControlDispatch, WithoutStepEventsOnlyTheStepsOfAWorkerRaiseNothing)
     const bool step = row.code == 1128 || row.code == 1130 || row.code == 1133 || row.code == 1135 || row.code == 1145;
     if (*row.other && !step) expected.emplace_back(row.other);
   }
-  std::vector<std::string> raised;
-  for (const TEventNote& note : h.Events) raised.push_back(note.Name);
+  const std::vector<std::string> raised = RaisedNames();
   EXPECT_EQ(raised, expected);
   EXPECT_THAT(raised, ::testing::Contains("OnEndDownload"));
   EXPECT_THAT(raised, ::testing::Not(::testing::Contains("OnResponse")));
@@ -179,15 +185,10 @@ TEST_F(DrelmControlDispatch, NotificationsHandedOverTogetherRaiseTheirEventsInOr
   next.FileName = "next.bin";
   const TNotice batch[] = {
       {ncNewJob, &made}, {ncResponse, &other->Job}, {ncDownloadDone, &other->Job}, {ncNeedJob, &other->Job}};
-  const auto names = [&] {
-    std::vector<std::string> raised;
-    for (const TEventNote& note : h.Events) raised.push_back(note.Name);
-    return raised;
-  };
 
   DeliverFromWorkerThread([&] { h.Control.DeliverAll(*other, batch); });
   // The step raises nothing without step events; the rest come in order.
-  EXPECT_THAT(names(), ::testing::ElementsAre("OnNewJob", "OnEndDownload", "OnNeedJob"));
+  EXPECT_THAT(RaisedNames(), ::testing::ElementsAre("OnNewJob", "OnEndDownload", "OnNeedJob"));
   ASSERT_FALSE(h.Events.empty());
   EXPECT_EQ(h.Events[0].Job, &made);
 
@@ -197,7 +198,7 @@ TEST_F(DrelmControlDispatch, NotificationsHandedOverTogetherRaiseTheirEventsInOr
     if (note.Name == "OnEndDownload") worker.AssignJob(next);
   };
   DeliverFromWorkerThread([&] { h.Control.DeliverAll(*other, batch); });
-  EXPECT_THAT(names(), ::testing::ElementsAre("OnNewJob", "OnEndDownload"));
+  EXPECT_THAT(RaisedNames(), ::testing::ElementsAre("OnNewJob", "OnEndDownload"));
   EXPECT_EQ(other->Job.FileName, "next.bin");
 }
 
