@@ -10,21 +10,8 @@ namespace drelm::engine {
 namespace {
 
 using listing_text::IsDigit;
+using listing_text::MonthFromName;
 using listing_text::ReadTwoDigits;
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// 1 to 12 for the three-letter English month name at `pos`, 0 otherwise.
-int MonthAt(std::string_view text, std::size_t pos) {
-  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
-  if (pos + 3 > text.size()) return 0;
-  const char a = Lower(text[pos]), b = Lower(text[pos + 1]), c = Lower(text[pos + 2]);
-  for (int m = 0; m < 12; ++m) {
-    const std::size_t at = static_cast<std::size_t>(m) * 3;
-    if (kMonths[at] == a && kMonths[at + 1] == b && kMonths[at + 2] == c) return m + 1;
-  }
-  return 0;
-}
 
 // Exactly four digits at `pos`; -1 otherwise.
 int ReadFourDigits(std::string_view text, std::size_t pos) {
@@ -63,7 +50,7 @@ TDateTime ReadHttpDate(std::string_view text) {
     rest.remove_suffix(4);
     if (rest.size() < 9) Fail(text);
     const int day = ReadTwoDigits(rest, 0);
-    const int month = MonthAt(rest, 3);
+    const int month = MonthFromName(rest.substr(3));
     int year = -1;
     if (rest[2] == '-') {
       const int shortYear = rest[7] == ' ' ? -1 : ReadTwoDigits(rest, 7);
@@ -77,7 +64,7 @@ TDateTime ReadHttpDate(std::string_view text) {
     return Encode(text, year, month, day, hour, minute, 0);
   }
 
-  const int month = MonthAt(rest, 0);
+  const int month = MonthFromName(rest);
   const int day = ReadTwoDigits(rest, 4);
   const int hour = ReadTwoDigits(rest, 7);
   const int minute = ReadTwoDigits(rest, 10);

@@ -12,15 +12,13 @@ namespace {
 
 using listing_text::IsDigit;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // Whether the line starts with `name` (lower case) followed by a colon.
 bool HasName(std::string_view line, std::string_view name) {
   if (line.size() <= name.size() || line[name.size()] != ':') return false;
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (Lower(line[i]) != name[i]) return false;
+    if (AsciiLower(line[i]) != name[i]) return false;
   return true;
 }
 

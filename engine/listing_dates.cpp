@@ -8,21 +8,8 @@ namespace {
 
 using listing_text::IsBlank;
 using listing_text::IsDigit;
+using listing_text::MonthFromName;
 using listing_text::ReadTwoDigits;
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// 1 to 12 for a three-letter English month name in any case, 0 otherwise.
-int MonthFromName(std::string_view text) {
-  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
-  if (text.size() < 3) return 0;
-  const char a = Lower(text[0]), b = Lower(text[1]), c = Lower(text[2]);
-  for (int m = 0; m < 12; ++m) {
-    const std::size_t at = static_cast<std::size_t>(m) * 3;
-    if (kMonths[at] == a && kMonths[at + 1] == b && kMonths[at + 2] == c) return m + 1;
-  }
-  return 0;
-}
 
 bool IsSeparator(char c) { return !IsDigit(c) && !IsBlank(c); }
 
@@ -45,7 +32,7 @@ std::optional<TDateTime> ReadDosDate(std::string_view text) {
   if (!IsSeparator(text[2]) || !IsSeparator(text[5]) || text[12] != ':' || !IsDigit(text[13]))
     return std::nullopt;
   const int year = shortYear >= 50 ? 1900 + shortYear : 2000 + shortYear;
-  const char marker = text.size() > 15 ? Lower(text[15]) : ' ';
+  const char marker = text.size() > 15 ? AsciiLower(text[15]) : ' ';
   if (marker == 'a' || marker == 'p') {
     if (hour < 1 || hour > 12) return std::nullopt;
     if (marker == 'a' && hour == 12) hour = 0;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/text_tools.h"
+
 namespace drelm::engine::listing_text {
 
 inline bool IsBlank(char c) { return c == ' '; }
@@ -38,6 +40,19 @@ inline bool ReadSize(std::string_view text, std::int64_t& size) {
   }
   size = value > kMax ? kMax : value;
   return true;
+}
+
+// 1 to 12 for a three-letter English month name in any case at the start
+// of `text`, 0 otherwise.
+inline int MonthFromName(std::string_view text) {
+  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
+  if (text.size() < 3) return 0;
+  const char a = AsciiLower(text[0]), b = AsciiLower(text[1]), c = AsciiLower(text[2]);
+  for (int m = 0; m < 12; ++m) {
+    const std::size_t at = static_cast<std::size_t>(m) * 3;
+    if (kMonths[at] == a && kMonths[at + 1] == b && kMonths[at + 2] == c) return m + 1;
+  }
+  return 0;
 }
 
 // Two characters at `pos` holding a number of one or two digits, a single

@@ -73,10 +73,8 @@ std::string CommandForLog(const std::string& command) {
 
 bool ResetsTransferType(std::string_view command) {
   const std::string_view verb = command.substr(0, command.find(' '));
-  if (verb.size() != 4) return false;
-  std::string upper;
-  for (char c : verb) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper == "TYPE" || upper == "USER" || upper == "REIN";
+  return verb.size() == 4 &&
+         (StartsWithUpper(verb, "TYPE") || StartsWithUpper(verb, "USER") || StartsWithUpper(verb, "REIN"));
 }
 
 std::string PortCommand(std::string_view localAddr, std::uint16_t port) {

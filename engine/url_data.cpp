@@ -4,28 +4,17 @@
 #include <optional>
 
 #include "engine/job_kinds.h"
+#include "engine/text_tools.h"
 
 namespace drelm::engine {
 
 namespace {
-
-// ASCII only: std::toupper and friends are locale-bound and undefined for
-// negative char values, and a URL may hold any byte.
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiUpper(text[i]) != prefix[i]) return false;
-  return true;
 }
 
 // Decimal digits only, at most 65535; no sign, blanks or empty text.

@@ -77,7 +77,7 @@ void TDrelm::Download() {
       return;
     }
     PrepareData();
-    SelectTransferType(Job.Flags & jfAscii ? 'A' : 'I');
+    SelectTransferType(ascii ? 'A' : 'I');
     std::int64_t resumeOffset = -1;
     if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
@@ -111,6 +111,12 @@ void TDrelm::Download() {
     bool verify = Resumed;
     TAsciiDownloadLineEnds lineEnds;
     std::string converted;
+    // A short write means a full disk.
+    const auto writeAll = [&](const char* bytes, std::int64_t length) {
+      if (file.Write(bytes, length) >= length) return;
+      Notify(ncDiskFull, nullptr, true);
+      throw EDrelmException(fsDiskFull);
+    };
     for (;;) {
       int count = 0;
       DataSocket->Read(buffer.get(), TransferBlockSize(kDownloadBlockSize), count);
@@ -127,16 +133,11 @@ void TDrelm::Download() {
       }
       if (count > 0) {
         BytesReceived += count;
-        const char* bytes = buffer.get();
-        std::int64_t length = count;
         if (ascii) {
           lineEnds.Convert(buffer.get(), static_cast<std::size_t>(count), converted);
-          bytes = converted.data();
-          length = static_cast<std::int64_t>(converted.size());
-        }
-        if (file.Write(bytes, length) < length) {
-          Notify(ncDiskFull, nullptr, true);
-          throw EDrelmException(fsDiskFull);
+          writeAll(converted.data(), static_cast<std::int64_t>(converted.size()));
+        } else {
+          writeAll(buffer.get(), count);
         }
       }
       UpdateProgress(BytesReceived, true);
@@ -144,10 +145,7 @@ void TDrelm::Download() {
         DropDataConnection();
         if (Terminated()) throw EDrelmException(fsTerminated);
         const std::string held = lineEnds.Finish();
-        if (file.Write(held.data(), static_cast<std::int64_t>(held.size())) < static_cast<std::int64_t>(held.size())) {
-          Notify(ncDiskFull, nullptr, true);
-          throw EDrelmException(fsDiskFull);
-        }
+        writeAll(held.data(), static_cast<std::int64_t>(held.size()));
         // A job without a date (0) leaves the file's time as it is.
         if (Job.Date != 0) {
           const std::time_t date = DateTimeToUnixTime(Job.Date);

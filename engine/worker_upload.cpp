@@ -28,15 +28,15 @@ void TDrelm::Upload() {
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     const std::string localPath = LocalPathOf(Job.LocalDir, Job.FileName);
 
-    SelectTransferType(Job.Flags & jfAscii ? 'A' : 'I');
+    // An ASCII file gets other line ends on the wire, so the server's size
+    // says nothing about how much of the local file it holds: never append.
+    const bool ascii = (Job.Flags & jfAscii) != 0;
+    SelectTransferType(ascii ? 'A' : 'I');
     PrepareData();
     if (!file.Open(localPath, platform::TFileOpen::Read))
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     bool appending = false;
-    // An ASCII file gets other line ends on the wire, so the server's size
-    // says nothing about how much of the local file it holds: never append.
-    const bool ascii = (Job.Flags & jfAscii) != 0;
     if (!ascii && RestSupported && !(Job.Flags & jfNoResume)) {
       SendCommand(CommandLine("SIZE", remotePath));
       // Without a size from the server there is nothing to append to: a
