@@ -35,7 +35,6 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   optionsForm_->WaveFolder = host_.ProgramDir;
   optionsForm_->Choosers = host_.Choosers;
   optionsForm_->MainCaptionColors = [this] { return mainForm_->CaptionColors(); };
-  optionsForm_->MainShowHints = [this] { return mainForm_->ShowHints(); };
   optionsForm_->OnAcceptColors = [this](const settings::TCaptionColors& colors) {
     mainForm_->SetCaptionColor(0, colors.First);
     mainForm_->SetCaptionColor(1, colors.Second);

@@ -22,6 +22,13 @@ std::string SeparatedField(std::string_view text, int n, char separator = ':');
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// A copy of `text` in ASCII lower case.
+inline std::string AsciiLowerCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
 // Whether `text` starts with `prefix`, written in upper case, in any case.
 inline bool StartsWithUpper(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

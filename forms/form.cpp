@@ -85,6 +85,17 @@ std::vector<const TElement*> TForm::Elements() const {
   return all;
 }
 
+std::vector<const TElement*> TForm::Children(const std::string& owner) const {
+  std::vector<const TElement*> children;
+  for (const auto& element : elements_)
+    if (element->Owner == owner) children.push_back(element.get());
+  return children;
+}
+
+bool TForm::HasChildren(const std::string& owner) const {
+  return std::any_of(elements_.begin(), elements_.end(), [&](const auto& element) { return element->Owner == owner; });
+}
+
 bool TForm::IsOwnedBy(const std::string& name, const std::string& owner) const {
   std::string current = Element(name).Owner;
   while (!current.empty()) {
@@ -194,7 +205,6 @@ void TForm::SetHint(const std::string& name, const std::string& hint) {
   Changed(element, TElementProperty::Hint);
 }
 
-void TForm::SetTag(const std::string& name, int tag) { Mutable(name).Tag = tag; }
 
 void TForm::Click(const std::string& name) {
   Element(name);

@@ -54,6 +54,9 @@ class TForm : public services::TTranslationTarget {
   const TElement& Element(const std::string& name) const;
   // Every element in creation order, the form first.
   std::vector<const TElement*> Elements() const;
+  // The elements `owner` owns directly, in creation order.
+  std::vector<const TElement*> Children(const std::string& owner) const;
+  bool HasChildren(const std::string& owner) const;
   // The elements owned by `owner`, directly or through others.
   bool IsOwnedBy(const std::string& name, const std::string& owner) const;
 
@@ -71,7 +74,6 @@ class TForm : public services::TTranslationTarget {
   void SetDown(const std::string& name, bool down);
   void SetValue(const std::string& name, int value);  // clamped to Min..Max when Max > Min
   void SetHint(const std::string& name, const std::string& hint);
-  void SetTag(const std::string& name, int tag);
   // Runs the element's click handler as a click would, enabled or not.
   void Click(const std::string& name);
 

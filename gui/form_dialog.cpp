@@ -29,14 +29,6 @@ bool IsField(TElementKind kind) {
   return kind == TElementKind::Edit || kind == TElementKind::NumEdit || kind == TElementKind::Panel;
 }
 
-std::vector<const TElement*> ChildrenOf(const forms::TForm& form, const std::string& owner) {
-  std::vector<const TElement*> children;
-  for (const TElement* element : form.Elements()) {
-    if (element->Owner == owner) children.push_back(element);
-  }
-  return children;
-}
-
 }  // namespace
 
 TFormDialog::TFormDialog(forms::TForm& form, QWidget* parent) : QDialog(parent), form_(form), binder_(form) {
@@ -57,7 +49,7 @@ TFormDialog::TFormDialog(forms::TForm& form, QWidget* parent) : QDialog(parent),
   // The form's own buttons, right-aligned at the bottom.
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  for (const TElement* element : ChildrenOf(form, form.Name())) {
+  for (const TElement* element : form.Children(form.Name())) {
     if (element->Kind != TElementKind::Button) continue;
     auto* button = new QPushButton(ToQString(element->Caption), this);
     button->setObjectName(ToQString(element->Name));
@@ -131,7 +123,7 @@ QWidget* TFormDialog::Make(const TElement& element, QWidget* parent) {
 }
 
 void TFormDialog::Fill(QWidget* container, QGridLayout* grid, const std::string& owner) {
-  const std::vector<const TElement*> children = ChildrenOf(form_, owner);
+  const std::vector<const TElement*> children = form_.Children(owner);
   int row = 0;
   for (std::size_t i = 0; i < children.size(); ++i) {
     const TElement& element = *children[i];
@@ -139,7 +131,7 @@ void TFormDialog::Fill(QWidget* container, QGridLayout* grid, const std::string&
     if (element.Kind == TElementKind::PageControl) {
       auto* tabs = new QTabWidget(container);
       tabs->setObjectName(ToQString(element.Name));
-      for (const TElement* page : ChildrenOf(form_, element.Name)) {
+      for (const TElement* page : form_.Children(element.Name)) {
         auto* sheet = new QWidget(tabs);
         sheet->setObjectName(ToQString(page->Name));
         auto* sheetGrid = new QGridLayout(sheet);

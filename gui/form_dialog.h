@@ -24,8 +24,6 @@ class TFormDialog : public QDialog, public forms::TFormView, public settings::TC
   TFormDialog(forms::TForm& form, QWidget* parent);
   ~TFormDialog() override;
 
-  TFormBinder& Binder() { return binder_; }
-
   void ElementChanged(const forms::TElement& element, forms::TElementProperty property) override;
   void RunModal() override;
   void EndModal() override;

@@ -74,16 +74,6 @@ bool IsToggle(const std::string& name) {
          name == "AutoTypeButton" || name == "StopProcessButton";
 }
 
-std::vector<const TElement*> ChildrenOf(const forms::TForm& form, const std::string& owner) {
-  std::vector<const TElement*> children;
-  for (const TElement* element : form.Elements()) {
-    if (element->Owner == owner) children.push_back(element);
-  }
-  return children;
-}
-
-bool HasChildren(const forms::TForm& form, const std::string& owner) { return !ChildrenOf(form, owner).empty(); }
-
 }  // namespace
 
 TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
@@ -141,7 +131,7 @@ TMainWindow::~TMainWindow() {
 // ---- building ----------------------------------------------------------------------------
 
 void TMainWindow::BuildMenus() {
-  for (const TElement* top : ChildrenOf(form_, "MainMenu1")) {
+  for (const TElement* top : form_.Children("MainMenu1")) {
     QMenu* menu = menuBar()->addMenu(ToQString(top->Caption));
     menu->setObjectName(ToQString(top->Name));
     AddMenuItems(menu, top->Name);
@@ -149,12 +139,12 @@ void TMainWindow::BuildMenus() {
 }
 
 void TMainWindow::AddMenuItems(QMenu* menu, const std::string& owner) {
-  for (const TElement* item : ChildrenOf(form_, owner)) {
+  for (const TElement* item : form_.Children(owner)) {
     if (item->Caption == "-") {
       menu->addSeparator()->setObjectName(ToQString(item->Name));
       continue;
     }
-    if (HasChildren(form_, item->Name)) {
+    if (form_.HasChildren(item->Name)) {
       QMenu* sub = menu->addMenu(ToQString(item->Caption));
       sub->setObjectName(ToQString(item->Name));
       AddMenuItems(sub, item->Name);
@@ -178,7 +168,7 @@ void TMainWindow::BuildToolBar() {
   QFont small = bar->font();
   small.setPointSizeF(small.pointSizeF() * 0.9);
   bar->setFont(small);
-  for (const TElement* button : ChildrenOf(form_, "ToolBar1")) {
+  for (const TElement* button : form_.Children("ToolBar1")) {
     QIcon icon;
     for (const TIcon& entry : kIcons) {
       if (button->Name == entry.Button) icon = QIcon::fromTheme(entry.Theme, style()->standardIcon(entry.Fallback));

@@ -30,8 +30,6 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   explicit TMainWindow(client::TMainForm& form);
   ~TMainWindow() override;
 
-  TFormBinder& Binder() { return binder_; }
-
   // forms::TFormView
   void ElementChanged(const forms::TElement& element, forms::TElementProperty property) override;
   void RunModal() override {}

@@ -1,22 +1,12 @@
 #include "settings/connect_form.h"
 
-#include <cctype>
-
+#include "engine/text_tools.h"
 #include "engine/url_data.h"
 
 namespace drelm::settings {
 
 using forms::TElement;
 using forms::TElementKind;
-
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 TConnectForm::TConnectForm() : TForm("ConnectForm", "Connect to") {
   Build();
@@ -75,14 +65,14 @@ void TConnectForm::Build() {
 void TConnectForm::Wire() {
   OnClick("RadioButton2", [this] {
     if (!Checked("RadioButton2")) return;
-    SetText("Edit2", "anonymous");
+    SetText("Edit2", std::string(engine::kAnonymousUser));
     SetText("Edit3", kConnectAnonymousPassword);
   });
   OnClick("RadioButton1", [this] {
     if (Checked("RadioButton1")) Focus("Edit2");
   });
   OnChange("Edit2", [this] {
-    if (Lower(Text("Edit2")) == "anonymous") {
+    if (engine::AsciiLowerCopy(Text("Edit2")) == engine::kAnonymousUser) {
       SetChecked("RadioButton2", true);
     } else {
       SetCheckedQuietly("RadioButton1", true);
@@ -124,7 +114,7 @@ void TConnectForm::ClearFields() {
   SetChecked("RadioButton2", true);
   SetText("Edit4", "");
   SetText("Edit5", "");
-  SetValue("NumEdit1", 21);
+  SetValue("NumEdit1", engine::kDefaultFTPPort);
   SetValue("NumEdit2", defaults.ConRetries);
   SetValue("NumEdit3", defaults.ConTimeout);
   SetValue("NumEdit4", defaults.RetryDelay);

@@ -1,18 +1,10 @@
 #include "settings/form_reg_controls.h"
 
-#include <cctype>
 #include <utility>
 
+#include "engine/text_tools.h"
+
 namespace drelm::settings {
-
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 TFormRegEdit::TFormRegEdit(forms::TForm& form, std::string element) : form_(form), element_(std::move(element)) {
   form_.Element(element_);
@@ -20,11 +12,11 @@ TFormRegEdit::TFormRegEdit(forms::TForm& form, std::string element) : form_(form
 
 std::string TFormRegEdit::Text() const {
   const forms::TElement& element = form_.Element(element_);
-  return element.LowerCase ? Lower(element.Text) : element.Text;
+  return element.LowerCase ? engine::AsciiLowerCopy(element.Text) : element.Text;
 }
 
 void TFormRegEdit::SetText(const std::string& text) {
-  form_.SetText(element_, form_.Element(element_).LowerCase ? Lower(text) : text);
+  form_.SetText(element_, form_.Element(element_).LowerCase ? engine::AsciiLowerCopy(text) : text);
 }
 
 TFormRegCheckbox::TFormRegCheckbox(forms::TForm& form, std::string element)

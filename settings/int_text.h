@@ -5,15 +5,14 @@
 // error with the text "'<text>' is not a valid integer value". Pure functions.
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "engine/ftp_strings.h"
 
 namespace drelm::settings {
 
-class EConvertError : public std::runtime_error {
- public:
-  explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
-};
+// The engine's conversion error: one type for every "not a valid integer".
+using engine::EConvertError;
 
 std::optional<std::int32_t> TryStrToInt(const std::string& text);
 // Throws EConvertError.

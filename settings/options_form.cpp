@@ -206,7 +206,6 @@ void TOptionsForm::UpdateProxyFields() {
 }
 
 int TOptionsForm::Execute() {
-  if (MainShowHints) showHints_ = MainShowHints();
   if (MainCaptionColors) {
     const TCaptionColors colors = MainCaptionColors();
     SetSampleColor(0, colors.First);

@@ -40,8 +40,6 @@ class TOptionsForm : public forms::TForm {
   // bar take them) and told on Accept.
   std::function<TCaptionColors()> MainCaptionColors;
   std::function<void(const TCaptionColors&)> OnAcceptColors;
-  // Whether tooltips are on in the main window; the dialog follows it.
-  std::function<bool()> MainShowHints;
 
   // The font of the sample label "Main Window Font".
   const TFontChoice& SampleFont() const { return sampleFont_; }
@@ -56,7 +54,6 @@ class TOptionsForm : public forms::TForm {
 
   // Shows the dialog modally (samples refreshed first) and returns the result.
   int Execute();
-  bool ShowHints() const { return showHints_; }
 
   // The sound rows: check box, file field, "..." button.
   struct TSoundRow {
@@ -72,7 +69,6 @@ class TOptionsForm : public forms::TForm {
 
   TFontChoice sampleFont_{"MS Sans Serif", 8};
   TColor samples_[3] = {0, 0, 0};
-  bool showHints_ = true;
 };
 
 }  // namespace drelm::settings
