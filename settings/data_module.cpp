@@ -102,26 +102,19 @@ void TDataModule1::Build() {
   for (const TSettingEntry& entry : SettingsTable()) {
     std::unique_ptr<TCustomRegVariable> variable;
     switch (entry.Type) {
-      case TSettingType::Int: {
-        auto v = std::make_unique<TRegIntVariable>(entry.Key, entry.IntDefault);
-        v->AssignDefault();
-        variable = std::move(v);
+      // Each variable starts at its default.
+      case TSettingType::Int:
+        variable = std::make_unique<TRegIntVariable>(entry.Key, entry.IntDefault);
         break;
-      }
-      case TSettingType::Bool: {
-        auto v = std::make_unique<TRegBoolVariable>(entry.Key, entry.IntDefault != 0);
-        v->AssignDefault();
-        variable = std::move(v);
+      case TSettingType::Bool:
+        variable = std::make_unique<TRegBoolVariable>(entry.Key, entry.IntDefault != 0);
         break;
-      }
-      case TSettingType::Str: {
-        std::unique_ptr<TRegStrVariable> v = std::string(entry.Key) == "URLLocalDir"
-                                                 ? std::make_unique<TFolderVariable>(entry.Key, entry.StrDefault)
-                                                 : std::make_unique<TRegStrVariable>(entry.Key, entry.StrDefault);
-        v->AssignDefault();
-        variable = std::move(v);
+      case TSettingType::Str:
+        if (std::string(entry.Key) == "URLLocalDir")
+          variable = std::make_unique<TFolderVariable>(entry.Key, entry.StrDefault);
+        else
+          variable = std::make_unique<TRegStrVariable>(entry.Key, entry.StrDefault);
         break;
-      }
     }
     variable->RegKey = entry.Key;
     variable->SetRegSource(&RegSource1);
@@ -130,23 +123,16 @@ void TDataModule1::Build() {
   }
 }
 
-TRegIntVariable& TDataModule1::Int(const std::string& key) {
-  auto* v = dynamic_cast<TRegIntVariable*>(byKey_.at(key));
-  if (!v) throw std::logic_error(key + " is not an integer setting");
+template <class TVariable>
+TVariable& TDataModule1::Variable(const std::string& key, const char* what) const {
+  auto* v = dynamic_cast<TVariable*>(byKey_.at(key));
+  if (!v) throw std::logic_error(key + " is not " + what + " setting");
   return *v;
 }
 
-TRegBoolVariable& TDataModule1::Bool(const std::string& key) {
-  auto* v = dynamic_cast<TRegBoolVariable*>(byKey_.at(key));
-  if (!v) throw std::logic_error(key + " is not a boolean setting");
-  return *v;
-}
-
-TRegStrVariable& TDataModule1::Str(const std::string& key) {
-  auto* v = dynamic_cast<TRegStrVariable*>(byKey_.at(key));
-  if (!v) throw std::logic_error(key + " is not a string setting");
-  return *v;
-}
+TRegIntVariable& TDataModule1::Int(const std::string& key) { return Variable<TRegIntVariable>(key, "an integer"); }
+TRegBoolVariable& TDataModule1::Bool(const std::string& key) { return Variable<TRegBoolVariable>(key, "a boolean"); }
+TRegStrVariable& TDataModule1::Str(const std::string& key) { return Variable<TRegStrVariable>(key, "a string"); }
 
 void TDataModule1::Bind() {
   for (const TBinding& binding : kCheckBindings) {
@@ -466,9 +452,8 @@ void TDataModule1::AddBytesDrelmed(std::int64_t bytes) {
 }
 
 TConnectDefaults TDataModule1::ConnectDefaults() const {
-  auto* self = const_cast<TDataModule1*>(this);
-  return {self->Int("ConRetries").Value(), self->Int("ConTimeout").Value(), self->Int("RetryDelay").Value(),
-          self->Int("IdleTimeout").Value()};
+  const auto value = [this](const char* key) { return Variable<TRegIntVariable>(key, "an integer").Value(); };
+  return {value("ConRetries"), value("ConTimeout"), value("RetryDelay"), value("IdleTimeout")};
 }
 
 }  // namespace drelm::settings

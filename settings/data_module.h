@@ -70,6 +70,10 @@ class TDataModule1 {
   TConnectDefaults ConnectDefaults() const;
 
  private:
+  // The variable of `key` as the type its table row gives; std::logic_error
+  // when it is of another type ("is not <what> setting").
+  template <class TVariable>
+  TVariable& Variable(const std::string& key, const char* what) const;
   void Build();
   void Bind();
   void Handle();
