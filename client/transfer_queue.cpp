@@ -165,8 +165,10 @@ void TTransferQueue::AddFailure(TFailureRow row) {
 void TTransferQueue::ClearFailures() {
   observer_->BatchBegins();
   while (!failures_.empty()) {
+    std::unique_ptr<TFTPJob> job = std::move(failures_.back().Job);
     failures_.pop_back();
     observer_->FailureRowRemoved(FailureCount());
+    DestroyJob(std::move(job));
   }
   observer_->BatchEnds();
 }
@@ -191,8 +193,11 @@ void TTransferQueue::DeleteFailures(std::vector<int> indices) {
   observer_->BatchBegins();
   for (int index : indices) {
     if (index < 0 || index >= FailureCount()) continue;
-    failures_.erase(failures_.begin() + index);
+    const auto at = failures_.begin() + index;
+    std::unique_ptr<TFTPJob> job = std::move(at->Job);
+    failures_.erase(at);
     observer_->FailureRowRemoved(index);
+    DestroyJob(std::move(job));
   }
   observer_->BatchEnds();
 }

@@ -336,6 +336,30 @@ TEST_F(QueueHandlers, WalkedFilesMayFollowTheTypeButtons) {
   EXPECT_EQ(queue.Job(0).Flags, engine::jfBinary);
 }
 
+TEST_F(QueueHandlers, DeletingOrClearingTheLastFailedJobsOfAnAccountReleasesIt) {
+  TFTPServerInfo* a = Blocked("a.example");
+  TFTPServerInfo* b = Blocked("b.example");
+  queue.RemoveFailedJobs = true;
+  for (int i = 0; i < 3; ++i) queue.AppendQueueRow(Job(a, "/a" + std::to_string(i)));
+  queue.AppendQueueRow(Job(b, "/b"));
+  engine::TDrelm workerA(a, &control);
+  engine::TDrelm workerB(b, &control);
+  queue.DrelmControl1JobNoLogin(workerA);
+  queue.DrelmControl1JobNoLogin(workerB);
+  ASSERT_EQ(queue.FailureCount(), 4);  // /a2, /a1, /a0, /b
+  // The workers are gone: only the failure rows count the accounts now.
+  for (TFTPServerInfo* info : {a, b}) info->ThreadRefs = 0;
+  blocked.clear();
+  ASSERT_EQ(control.ServerInfoCount(), 2);
+  queue.DeleteFailures({0});
+  EXPECT_EQ(control.ServerInfoCount(), 2);  // two of a's rows still count it
+  queue.DeleteFailures({0, 1});
+  ASSERT_EQ(control.ServerInfoCount(), 1);
+  EXPECT_EQ(control.ServerInfos(0), b);
+  queue.ClearFailures();
+  EXPECT_EQ(control.ServerInfoCount(), 0);
+}
+
 TEST_F(QueueHandlers, FailureListCommands) {
   TFTPServerInfo* a = Blocked("a.example");
   queue.RemoveFailedJobs = true;
