@@ -28,13 +28,6 @@ constexpr std::size_t kNotAQueueFile = 82;
 
 // ---- raw fields ---------------------------------------------------------------------
 
-void WriteRawByte(TEnhFileStream& file, std::uint8_t value) { file.Write(&value, 1); }
-
-void WriteRawWord(TEnhFileStream& file, std::uint16_t value) {
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  file.Write(bytes, 2);
-}
-
 void WriteRawDate(TEnhFileStream& file, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   std::uint8_t bytes[8];
@@ -42,12 +35,7 @@ void WriteRawDate(TEnhFileStream& file, double value) {
   file.Write(bytes, 8);
 }
 
-// A raw field that ends early keeps the value it had.
-void ReadRawByte(TEnhFileStream& file, std::uint8_t& value) {
-  std::uint8_t byte;
-  if (file.Read(&byte, 1) == 1) value = byte;
-}
-
+// A date that ends early keeps the value it had, as ReadByte does.
 void ReadRawDate(TEnhFileStream& file, double& value) {
   std::uint8_t bytes[8];
   if (file.Read(bytes, 8) != 8) return;
@@ -64,7 +52,7 @@ void WriteServerRecord(TEnhFileStream& file, const TFTPServerInfo& info) {
   file.WriteString(info.Hostname);
   file.WriteString(info.Username);
   file.WriteString(info.Password);
-  WriteRawByte(file, info.Mode);
+  file.WriteByte(info.Mode);
   file.WriteString(info.ProxyServer);
   file.WriteByte(info.UseProxy ? 1 : 0);
   file.WriteInteger(info.RetryDelay);
@@ -85,8 +73,8 @@ void WriteJobRecord(TEnhFileStream& file, const TFTPJob& job) {
   file.WriteInteger(job.Attempt);
   file.WriteInteger(job.MaxAttempts);
   file.WriteInteger(job.ViewPhase);
-  WriteRawByte(file, job.Flags);
-  WriteRawByte(file, job.Kind);
+  file.WriteByte(job.Flags);
+  file.WriteByte(job.Kind);
   WriteRawDate(file, job.Date);
 }
 
@@ -98,7 +86,7 @@ void ReadServerFields(TEnhFileStream& file, TFTPServerInfo& info, std::uint16_t 
   info.Password = file.ReadString();
   if (version >= 4101) {
     std::uint8_t mode = info.Mode;
-    ReadRawByte(file, mode);
+    file.ReadByte(mode);
     info.Mode = mode <= engine::pmUSERLogin ? static_cast<engine::TProxyMode>(mode) : engine::pmNone;
   } else {
     info.Mode = modeOf4100;
@@ -124,9 +112,9 @@ void ReadJobFields(TEnhFileStream& file, TFTPJob& job) {
   file.ReadInteger(job.Attempt);
   file.ReadInteger(job.MaxAttempts);
   file.ReadInteger(job.ViewPhase);
-  ReadRawByte(file, job.Flags);
+  file.ReadByte(job.Flags);
   std::uint8_t kind = job.Kind;
-  ReadRawByte(file, kind);
+  file.ReadByte(kind);
   job.Kind = kind;
   ReadRawDate(file, job.Date);
 }
@@ -153,7 +141,7 @@ void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& con
 
   TEnhFileStream file(fileName, TFileMode::Create);
   file.Write(kQueueFileMagic, sizeof kQueueFileMagic);
-  WriteRawWord(file, kQueueFileVersion);
+  file.WriteWord(kQueueFileVersion);
   for (int index = 0; index < control.ServerInfoCount(); ++index) {
     const TFTPServerInfo* info = control.ServerInfos(index);
     WriteServerRecord(file, *info);
