@@ -104,12 +104,12 @@ struct TParser {
       return !o.OutputDir.empty() || Fail("option " + name + " needs a folder");
     }
     if (name == "--threads") {
-      if (!Number(name, inlineValue, 1, 16, number)) return false;
+      if (!Number(name, inlineValue, client::kMinThreads, client::kMaxThreads, number)) return false;
       o.Threads = static_cast<int>(number);
       return true;
     }
     if (name == "--attempts") {
-      if (!Number(name, inlineValue, 1, 50, number)) return false;
+      if (!Number(name, inlineValue, client::kMinAttempts, client::kMaxAttempts, number)) return false;
       o.Attempts = static_cast<int>(number);
       return true;
     }

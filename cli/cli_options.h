@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/transfer_flags.h"
+#include "client/transfer_limits.h"
 #include "engine/proxy_mode.h"
 
 namespace drelm::cli {
@@ -18,8 +19,8 @@ struct TCliOptions {
   std::vector<std::string> Arguments;  // URLs, paths, the queue file
   std::string OutputDir = ".";         // get -o
   bool Recursive = false;              // -r
-  int Threads = 5;                     // 1..16
-  int Attempts = 3;                    // 1..50
+  int Threads = client::kDefaultThreads;    // kMinThreads..kMaxThreads
+  int Attempts = client::kDefaultAttempts;  // kMinAttempts..kMaxAttempts
   bool Active = false;                 // active data connections (default passive)
   bool NoResume = false;
   // Binary unless asked otherwise: a script expects its files byte for byte.

@@ -55,17 +55,7 @@ int RunList(const TCliOptions& options, std::FILE* out, std::FILE* err, TSignalW
   control.Username = url.Username;
   control.Password = url.Password;
   control.Port = url.Port;
-  control.Timeout = options.Timeout;
-  control.ConRetries = static_cast<std::uint16_t>(options.LogonAttempts);
-  control.RetryDelay = options.RetryDelay;
-  if (!options.Proxy.empty()) {
-    control.UseProxy = true;
-    control.Mode = options.ProxyMode;
-    control.ProxyServer = options.Proxy;
-  } else if (!options.Active) {
-    control.UseProxy = true;
-    control.Mode = engine::pmPASV;
-  }
+  ApplyConnectionOptions(control, options);
 
   TListing state = TListing::Running;
   std::string failure;

@@ -74,18 +74,8 @@ engine::TFTPServerInfo* AccountFor(const TURLData& url, const TCliOptions& optio
   if (engine::TFTPServerInfo* known = control.FindServerInfo(url.Host, url.Username, url.Port)) return known;
   auto info = std::make_unique<engine::TFTPServerInfo>();
   info->AssignURL(url);
-  info->ConRetries = static_cast<std::uint16_t>(options.LogonAttempts);
-  info->RetryDelay = options.RetryDelay;
-  info->Timeout = options.Timeout;
+  ApplyConnectionOptions(*info, options);
   info->Idletimeout = kIdleSeconds;
-  if (!options.Proxy.empty()) {
-    info->UseProxy = true;
-    info->Mode = options.ProxyMode;
-    info->ProxyServer = options.Proxy;
-  } else if (!options.Active) {
-    info->UseProxy = true;
-    info->Mode = engine::pmPASV;
-  }
   return control.AddServerInfo(std::move(info));
 }
 

@@ -2,11 +2,13 @@
 // The jobs of drelmftp-cli's get, put and rm commands: each URL is parsed,
 // its server account found or made on the controller, and one queued job
 // made per URL or local path. Main thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "engine/proxy_mode.h"
 #include "engine/url_data.h"
 
 namespace drelm::engine {
@@ -21,6 +23,24 @@ struct TPlannedJobs {
   std::vector<std::unique_ptr<engine::TFTPJob>> Jobs;
   std::string Error;  // a usage error: nothing is to run
 };
+
+// The connection settings of the options on an account or on a controller
+// (both have these fields): log-on attempts and their delay, the time-out,
+// and the proxy or else passive mode unless --active.
+template <class TTarget>
+void ApplyConnectionOptions(TTarget& target, const TCliOptions& options) {
+  target.ConRetries = static_cast<std::uint16_t>(options.LogonAttempts);
+  target.RetryDelay = options.RetryDelay;
+  target.Timeout = options.Timeout;
+  if (!options.Proxy.empty()) {
+    target.UseProxy = true;
+    target.Mode = options.ProxyMode;
+    target.ProxyServer = options.Proxy;
+  } else if (!options.Active) {
+    target.UseProxy = true;
+    target.Mode = engine::pmPASV;
+  }
+}
 
 // The account for the URL's host, user and port, made with the options'
 // settings when the controller does not know it yet.

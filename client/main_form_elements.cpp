@@ -184,18 +184,18 @@ void TMainForm::BuildElements() {
   Add("Label1", TElementKind::Label, "TabSheet2", "Max. Threads:");
   Add("Edit2", TElementKind::Edit, "TabSheet2").ReadOnly = true;
   TElement& threads = Add("UpDown1", TElementKind::Spinner, "TabSheet2");
-  threads.Min = 1;
-  threads.Max = 16;
-  threads.Value = 5;
+  threads.Min = kMinThreads;
+  threads.Max = kMaxThreads;
+  threads.Value = kDefaultThreads;
 
   AddList(*this, "DownloadListView", "TabSheet3", {"Filename", "Status", "Type", "Size"});
   AddList(*this, "DetailsListview", "TabSheet3", {"Filename", "Size"});
   Add("Label2", TElementKind::Label, "TabSheet3", "Attempts:");
   Add("NumTryEdit", TElementKind::Edit, "TabSheet3").ReadOnly = true;
   TElement& attempts = Add("UpDown2", TElementKind::Spinner, "TabSheet3");
-  attempts.Min = 1;
-  attempts.Max = 50;
-  attempts.Value = 3;
+  attempts.Min = kMinAttempts;
+  attempts.Max = kMaxAttempts;
+  attempts.Value = kDefaultAttempts;
 
   AddList(*this, "FailureListview", "TabSheet4", {"Server", "Filename", "Filesize", "Error Msg"});
 

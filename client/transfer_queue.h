@@ -23,6 +23,7 @@
 
 #include "client/queue_observer.h"
 #include "client/transfer_flags.h"
+#include "client/transfer_limits.h"
 
 namespace drelm::engine {
 class TDrelm;
@@ -32,13 +33,6 @@ class TFTPServerInfo;
 }  // namespace drelm::engine
 
 namespace drelm::client {
-
-inline constexpr int kMinThreads = 1;
-inline constexpr int kMaxThreads = 16;
-inline constexpr int kDefaultThreads = 5;
-inline constexpr int kMinAttempts = 1;
-inline constexpr int kMaxAttempts = 50;
-inline constexpr int kDefaultAttempts = 3;
 
 // Icons of the window's file image list, by job kind.
 enum TQueueIcon : int {
@@ -87,7 +81,6 @@ class TTransferQueue {
   // Clears those events again (also done by the destructor).
   void UnbindEvents();
   void SetObserver(TQueueObserver* observer) { observer_ = observer ? observer : &silent_; }
-  engine::TDrelmControl& Control() const { return control_; }
   // Message `index` of the table (the built-in text where the table is short).
   std::string Message(std::size_t index) const;
 
