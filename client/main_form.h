@@ -204,9 +204,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int sortKeys_[2] = {0, 0};
   bool dirsFirst_[2] = {true, true};
   int columnWidths_[2][3] = {{120, 60, 90}, {120, 60, 90}};
-  settings::TCaptionColors captionColors_{settings::kDefaultGradientFirst, settings::kDefaultGradientSecond,
-                                          settings::kDefaultGradientText};
-  settings::TColor paneHeaderColour_ = settings::kDefaultGradientFirst;
+  settings::TCaptionColors captionColors_ = settings::kDefaultCaptionColors;
+  settings::TColor paneHeaderColour_ = settings::kDefaultCaptionColors.First;
   std::string localDir_;
   bool urlSnatcher_ = false;
   std::string lockPassword_;

@@ -2,16 +2,14 @@
 
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
+#include "engine/text_tools.h"
 
 namespace drelm::client {
 
 std::string ExtensionOf(std::string_view fileName) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(fileName.substr(dot));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
+  return engine::AsciiLowerCopy(fileName.substr(dot));
 }
 
 bool ExtensionInList(std::string_view extension, std::string_view list) {
@@ -29,19 +27,21 @@ std::uint8_t TypeFlagOfName(std::string_view fileName, std::string_view asciiFil
   return ExtensionInList(ExtensionOf(fileName), asciiFiles) ? engine::jfAscii : engine::jfBinary;
 }
 
-void SetTransferFlags(engine::TFTPJob& job, const TTransferSwitches& switches) {
-  if (switches.NoResume) job.Flags |= engine::jfNoResume;
+std::uint8_t TypeFlagOf(std::string_view fileName, const TTransferSwitches& switches) {
   switch (switches.Type) {
-    case TTransferType::Auto:
-      job.Flags |= TypeFlagOfName(job.FileName, switches.ASCIIFiles);
-      break;
     case TTransferType::Binary:
-      job.Flags |= engine::jfBinary;
-      break;
+      return engine::jfBinary;
     case TTransferType::ASCII:
-      job.Flags |= engine::jfAscii;
+      return engine::jfAscii;
+    case TTransferType::Auto:
       break;
   }
+  return TypeFlagOfName(fileName, switches.ASCIIFiles);
+}
+
+void SetTransferFlags(engine::TFTPJob& job, const TTransferSwitches& switches) {
+  if (switches.NoResume) job.Flags |= engine::jfNoResume;
+  job.Flags |= TypeFlagOf(job.FileName, switches);
 }
 
 }  // namespace drelm::client

@@ -36,6 +36,9 @@ bool ExtensionInList(std::string_view extension, std::string_view list);
 
 // jfASCII for a name whose extension is in the list, jfBinary otherwise.
 std::uint8_t TypeFlagOfName(std::string_view fileName, std::string_view asciiFiles);
+// The type flag the switches give a file: the type buttons' choice, or the
+// name's when the choice is automatic.
+std::uint8_t TypeFlagOf(std::string_view fileName, const TTransferSwitches& switches);
 
 // SetTransferFlags: adds the no-resume flag when the switch says so, then
 // the type flag of the pressed type button (by extension for Auto).

@@ -14,6 +14,17 @@ namespace drelm::client {
 
 using engine::TFTPJob;
 
+namespace {
+
+// Selected row numbers, highest first and each once: rows are taken out
+// from the bottom up, so the numbers still to come stay valid.
+void DescendingOnce(std::vector<int>& indices) {
+  std::sort(indices.begin(), indices.end(), std::greater<>());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+}
+
+}  // namespace
+
 int QueueIconOf(const TFTPJob& job) {
   if (job.Flags & engine::jfHTTP) return qiHTTP;
   switch (job.Kind.load()) {
@@ -111,8 +122,7 @@ void TTransferQueue::ClearQueue() {
 }
 
 void TTransferQueue::RemoveQueueRows(std::vector<int> indices) {
-  std::sort(indices.begin(), indices.end(), std::greater<>());
-  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  DescendingOnce(indices);
   observer_->BatchBegins();
   for (int index : indices) RemoveQueueRow(index);
   observer_->BatchEnds();
@@ -174,8 +184,7 @@ void TTransferQueue::ClearFailures() {
 }
 
 void TTransferQueue::ResubmitFailures(std::vector<int> indices) {
-  std::sort(indices.begin(), indices.end(), std::greater<>());
-  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  DescendingOnce(indices);
   for (int index : indices) {
     if (index < 0 || index >= FailureCount()) continue;
     const auto at = failures_.begin() + index;
@@ -188,8 +197,7 @@ void TTransferQueue::ResubmitFailures(std::vector<int> indices) {
 }
 
 void TTransferQueue::DeleteFailures(std::vector<int> indices) {
-  std::sort(indices.begin(), indices.end(), std::greater<>());
-  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  DescendingOnce(indices);
   observer_->BatchBegins();
   for (int index : indices) {
     if (index < 0 || index >= FailureCount()) continue;

@@ -149,12 +149,8 @@ void TTransferQueue::DrelmControl1NewJob(TDrelm& /*worker*/, TFTPJob& job) {
     // The type comes from the file's own name: a type the walk inherited
     // from its folder's name (a folder "notes.txt") must not carry over.
     own->Flags &= static_cast<std::uint8_t>(~(engine::jfAscii | engine::jfBinary));
-    if (WalkedFilesFollowTypeButtons && Switches.Type == TTransferType::Binary)
-      own->Flags |= engine::jfBinary;
-    else if (WalkedFilesFollowTypeButtons && Switches.Type == TTransferType::ASCII)
-      own->Flags |= engine::jfAscii;
-    else
-      own->Flags |= TypeFlagOfName(own->FileName, Switches.ASCIIFiles);
+    own->Flags |= WalkedFilesFollowTypeButtons ? TypeFlagOf(own->FileName, Switches)
+                                               : TypeFlagOfName(own->FileName, Switches.ASCIIFiles);
     // A local walk makes its upload jobs with one attempt and leaves the
     // limit to the queue.
     if (kind == engine::jkUpload) own->MaxAttempts = maxAttempts_;

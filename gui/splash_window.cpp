@@ -18,7 +18,7 @@ TSplashWindow::TSplashWindow(const QString& version)
   auto* layout = new QVBoxLayout(this);
   auto* band = new TGradientCaption(this);
   band->SetCaption("DrelmFTP");
-  band->SetColors({0x00FF8000, 0x003E1F00, 0x00FFFFFF});
+  band->SetColors(settings::kDefaultCaptionColors);
   band->setMinimumHeight(48);
   layout->addWidget(band, 1);
   auto* label = new QLabel("Version: " + version, this);

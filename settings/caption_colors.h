@@ -21,6 +21,9 @@ struct TCaptionColors {
   TColor Text = 0;
 };
 
+// The colours the caption bars start with (and the splash window keeps).
+inline constexpr TCaptionColors kDefaultCaptionColors{0x00FF8000, 0x003E1F00, 0x00FFFFFF};
+
 // The name of the gradient caption bar element in every window that has one.
 inline constexpr const char* kCaptionBarElement = "GradientCaption1";
 

@@ -25,9 +25,9 @@
 namespace drelm::settings {
 
 // The gradient caption bar's built-in colours while "Gradient" is empty.
-inline constexpr TColor kDefaultGradientFirst = 0x00FF8000;
-inline constexpr TColor kDefaultGradientSecond = 0x003E1F00;
-inline constexpr TColor kDefaultGradientText = 0x00FFFFFF;
+inline constexpr TColor kDefaultGradientFirst = kDefaultCaptionColors.First;
+inline constexpr TColor kDefaultGradientSecond = kDefaultCaptionColors.Second;
+inline constexpr TColor kDefaultGradientText = kDefaultCaptionColors.Text;
 
 // The message logged when the weekly update check starts (message 123).
 inline constexpr std::size_t kCheckingForUpdateMessage = 123;
