@@ -18,7 +18,10 @@ TStatusPanels::TStatusPanels(int count, QWidget* parent) : QWidget(parent), widt
 }
 
 void TStatusPanels::SetPanelWidth(int index, int width) {
-  widths_.at(index) = std::max(0, width);
+  int& current = widths_.at(index);
+  // Each splitter step sets both widths again: lay out only on a change.
+  if (current == std::max(0, width)) return;
+  current = std::max(0, width);
   Arrange();
 }
 
