@@ -1,5 +1,6 @@
 #include "engine/ftp_job.h"
 
+#include "engine/command_text.h"
 #include "engine/server_info.h"
 #include "engine/url_data.h"
 
@@ -41,6 +42,10 @@ std::uint8_t TFTPJob::AssignURL(const TURLData& url) {
   if (!url.LocalDir.empty()) LocalDir = url.LocalDir;
   Flags = url.Flags;
   return Flags;
+}
+
+bool JobHoldsCommandBreak(const TFTPJob& job) {
+  return HoldsCommandBreak(job.FileName) || HoldsCommandBreak(job.RemoteDir);
 }
 
 }  // namespace drelm::engine

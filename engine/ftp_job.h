@@ -55,4 +55,8 @@ class TFTPJob {
   TFTPServerInfo* serverInfo_ = nullptr;
 };
 
+// Whether a name that goes to the server (FileName, RemoteDir) holds CR, LF
+// or NUL. LocalDir stays on this machine and may hold any byte a path can.
+bool JobHoldsCommandBreak(const TFTPJob& job);
+
 }  // namespace drelm::engine

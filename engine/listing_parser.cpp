@@ -95,4 +95,9 @@ TParsedListing ParseListing(std::string_view text, const TClock& clock) {
   return result;
 }
 
+std::string ListingTooLongText(std::size_t mostEntries, std::int64_t mostBytes) {
+  return "listing too long: more than " + std::to_string(mostEntries) + " entries or " +
+         std::to_string(mostBytes >> 20) + " MiB";
+}
+
 }  // namespace drelm::engine

@@ -3,6 +3,8 @@
 // thread that reads the data connection drives it line by line; it does no
 // I/O and keeps no state beyond the listing in progress, so one parser serves
 // one listing at a time (Begin starts the next). Any thread, one at a time.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,9 @@ class TListingParser {
 
 // The response line that reports a line the parser could not read.
 std::string ListErrorText(std::string_view line);
+// The failure of a listing cut off at its bounds: "listing too long: more
+// than <entries> entries or <MiB> MiB".
+std::string ListingTooLongText(std::size_t mostEntries, std::int64_t mostBytes);
 
 // A whole listing at once, split at line feeds (a carriage return before the
 // line feed is dropped). For tests and tools; the worker uses TListingParser.

@@ -1,6 +1,11 @@
 #pragma once
 // The numbered notifications a worker sends to its owner. Codes above
 // ncFailureThreshold report failures and put the worker in state 0 first.
+#include <cstdint>
+#include <optional>
+
+#include "engine/job_kinds.h"
+
 namespace drelm::engine {
 
 enum TNotifyCode : int {
@@ -51,5 +56,29 @@ enum TNotifyCode : int {
   ncLocExploreFailed = 1240,  // (clear)
   ncRecDeleteFailed = 1241,   // (clear)
 };
+
+// The failure that ends a job of this kind; none for command lists and file
+// views, which end a failure without a notification of their own.
+constexpr std::optional<int> FailureCodeOfJobKind(std::uint8_t kind) {
+  switch (kind) {
+    case jkChangeDir:
+      return ncDirChangeRefused;
+    case jkList:
+      return ncDirListFailed;
+    case jkDownload:
+      return ncDownloadFailed;
+    case jkUpload:
+      return ncUploadFailed;
+    case jkExplore:
+    case jkScanIncoming:
+      return ncExploreFailed;
+    case jkLocExplore:
+      return ncLocExploreFailed;
+    case jkRecDelete:
+      return ncRecDeleteFailed;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace drelm::engine

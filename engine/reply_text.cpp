@@ -83,4 +83,8 @@ std::string PortCommand(std::string_view localAddr, std::uint16_t port) {
   return command + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
 }
 
+std::string PassiveHostReplacedText(std::string_view named, std::string_view peer) {
+  return "PASV address " + std::string(named) + " replaced by the server's " + std::string(peer);
+}
+
 }  // namespace drelm::engine

@@ -43,6 +43,9 @@ struct TPassiveAddress {
 // The address inside the parentheses of a PASV reply "(h1,h2,h3,h4,p1,p2)".
 // Throws EConvertError when it cannot be read.
 TPassiveAddress PassiveAddressOfReply(std::string_view reply);
+// The log line (shown like a reply) that says a PASV reply's address was
+// not used: "PASV address <named> replaced by the server's <peer>".
+std::string PassiveHostReplacedText(std::string_view named, std::string_view peer);
 
 // "VERB argument": a command line without its line end.
 std::string CommandLine(std::string_view verb, std::string_view argument);

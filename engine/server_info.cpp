@@ -1,5 +1,6 @@
 #include "engine/server_info.h"
 
+#include "engine/command_text.h"
 #include "engine/url_data.h"
 
 namespace drelm::engine {
@@ -10,6 +11,11 @@ void TFTPServerInfo::AssignURL(const TURLData& url) {
   Port = url.Port;
   Username = url.Username;
   Password = url.Password;
+}
+
+bool ServerInfoHoldsCommandBreak(const TFTPServerInfo& info) {
+  return HoldsCommandBreak(info.Hostname) || HoldsCommandBreak(info.Username) ||
+         HoldsCommandBreak(info.Password) || HoldsCommandBreak(info.ProxyServer);
 }
 
 }  // namespace drelm::engine

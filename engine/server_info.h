@@ -42,4 +42,7 @@ class TFTPServerInfo {
   void AssignURL(const TURLData& url);
 };
 
+// Whether a log-on field (host, user, password, proxy) holds CR, LF or NUL.
+bool ServerInfoHoldsCommandBreak(const TFTPServerInfo& info);
+
 }  // namespace drelm::engine

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "engine/command_text.h"
 #include "engine/job_kinds.h"
 #include "engine/text_tools.h"
 
@@ -57,14 +58,17 @@ bool ParseURL(const std::string& text, TURLData& url) {
   url.Port = kDefaultFTPPort;
 
   const std::string& work = text;
+  if (HoldsCommandBreak(work)) return false;
   std::size_t restStart = 0;
   bool decode = false;
   if (StartsWithUpper(work, "FTP://")) {
     // An ftp URL is percent-decoded, but part by part after it has been cut
     // at its delimiters: an encoded "@", ":" or "/" in a user name or
     // password (an e-mail address as user name, say) stays part of it.
+    // Every part is decoded from the whole, so an encoded line break in
+    // any of them shows in the decoded whole.
     std::string whole = text;
-    if (!DecodeURL(whole)) return false;
+    if (!DecodeURL(whole) || HoldsCommandBreak(whole)) return false;
     decode = true;
     restStart = 6;
   } else if (StartsWithUpper(work, "HTTP:/")) {

@@ -40,7 +40,8 @@ bool DecodeURL(std::string& text);
 // assumed, not checked). No ":" in the user information gives an empty
 // password. A port after ":" must be one or more decimal digits with a
 // value of at most 65535; anything else (empty, signed, too large), like a bad
-// escape, fails the parse.
+// escape, fails the parse, and so does a CR, LF or zero byte anywhere in
+// the address, encoded or not (it would reach a command line: HoldsCommandBreak).
 // On false the record holds the defaults (anonymous user, default password,
 // port 21, no flags) plus whatever was parsed before the failure: do not use it.
 // Never throws on any input.

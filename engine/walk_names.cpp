@@ -45,6 +45,18 @@ std::string LinkLoopSkippedText(std::string_view path) {
   return "SKIPPED: folder link back to itself: " + Shown(path);
 }
 
+std::string RemoteLoopSkippedText(std::string_view path) {
+  return "SKIPPED: folder leads back to one above it: " + Shown(path);
+}
+
+std::string TooDeepSkippedText(std::string_view path, int mostDepth) {
+  return "SKIPPED: more than " + std::to_string(mostDepth) + " folders deep: " + Shown(path);
+}
+
+std::string StartFolderRefusedText(std::string_view path) {
+  return "cannot enter remote folder " + Shown(path);
+}
+
 std::string NotAFileSkippedText(std::string_view path) {
   return "SKIPPED: neither a file nor a folder: " + Shown(path);
 }

@@ -23,8 +23,12 @@ bool LooksLikeRelease(std::string_view name);
 std::string UnsafeNameSkippedText(std::string_view name);
 std::string OutsideTargetSkippedText(std::string_view path);
 std::string LinkLoopSkippedText(std::string_view path);
+std::string RemoteLoopSkippedText(std::string_view path);
+std::string TooDeepSkippedText(std::string_view path, int mostDepth);
 std::string NotAFileSkippedText(std::string_view path);
 std::string UnreadableFolderSkippedText(std::string_view path, std::string_view reason);
+// The failure of a walk whose starting folder cannot be entered.
+std::string StartFolderRefusedText(std::string_view path);
 // The failure of a walk whose local folder cannot be made.
 std::string LocalFolderMakeText(std::string_view path, std::string_view reason);
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/command_text.h"
 #include "engine/ftp_strings.h"
 #include "engine/http_retrieval.h"
 #include "engine/notify_codes.h"
@@ -139,7 +140,7 @@ void TDrelm::ClearProgress() {
   BytesSent = 0;
 }
 
-void TDrelm::ReportSkipped(const std::string& text) {
+void TDrelm::ReportInLog(const std::string& text) {
   LastResponse = text;
   Notify(ncResponse);
 }
@@ -163,6 +164,9 @@ void TDrelm::SetState(std::uint8_t state) {
 // ---- commands and replies --------------------------------------------------
 
 void TDrelm::SendCommand(const std::string& text) {
+  // The last line of defence: names are refused where they enter, but a
+  // line break must never reach the server whatever path it took here.
+  if (HoldsCommandBreak(text)) throw EDrelmException(CommandBreakText("command refused: the command"));
   if (ResetsTransferType(text)) transferType_ = 0;
   LastCommand = CommandForLog(text);
   ControlSocket->SendText(text + "\r\n");
@@ -222,6 +226,10 @@ void TDrelm::Run() {
   // reported after that.
   std::optional<std::string> failure;
   try {
+    // Log-on fields and an HTTP job's names go into commands and request
+    // lines: a line break in them fails the worker before it connects.
+    if (ServerInfoHoldsCommandBreak(*ServerInfo) || ((Job.Flags & jfHTTP) && JobHoldsCommandBreak(Job)))
+      throw EDrelmException(CommandBreakText("log-on refused: a log-on field or name"));
     const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
     if (Job.Flags & jfHTTP)
       THttpRetrieval(*this).Run();
@@ -279,6 +287,10 @@ void TDrelm::RunJobs() {
 }
 
 void TDrelm::RunJob(std::uint8_t kind) {
+  if (kind != jkIdle && JobHoldsCommandBreak(Job)) {
+    RefuseJobWithCommandBreak(kind);
+    return;
+  }
   switch (kind) {
     case jkIdle:
       IdleWait();
@@ -318,6 +330,14 @@ void TDrelm::RunJob(std::uint8_t kind) {
       break;
   }
   EndWalk();
+}
+
+void TDrelm::RefuseJobWithCommandBreak(std::uint8_t kind) {
+  ErrorMessage = CommandBreakText("job refused: a name");
+  LastResponse = ErrorMessage;
+  Notify(ncResponse);
+  // Command lists and file views report no failure of their own.
+  if (const std::optional<int> code = FailureCodeOfJobKind(kind)) Notify(*code, nullptr, true);
 }
 
 void TDrelm::IdleWait() {

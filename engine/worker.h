@@ -125,6 +125,17 @@ class TDrelm {
   static constexpr std::int32_t kDefaultLargeBlockSize = 256 * 1024;
   // Set by the owner before Start.
   std::int32_t LargeBlockSize = kDefaultLargeBlockSize;
+
+  // Bounds on what a server can make the worker hold or do. A listing with
+  // more entries or text than this fails; a walk goes no deeper than
+  // MostWalkDepth folders below its start. Set by the owner before Start
+  // (tests make them small).
+  static constexpr std::size_t kMostListingEntries = 1'000'000;
+  static constexpr std::int64_t kMostListingBytes = std::int64_t{256} << 20;
+  static constexpr int kMostWalkDepth = 64;
+  std::size_t MostListingEntries = kMostListingEntries;
+  std::int64_t MostListingBytes = kMostListingBytes;
+  int MostWalkDepth = kMostWalkDepth;
   TFreeSpaceQuery FreeSpaceQuery;
 
   // ---- worker-thread operations, used by the job routines ----------------
@@ -189,6 +200,8 @@ class TDrelm {
   void ProbeRestartAndSystem();
   void RunJobs();
   void RunJob(std::uint8_t kind);
+  // Fails a job whose names hold a line break, before anything is sent.
+  void RefuseJobWithCommandBreak(std::uint8_t kind);
   void IdleWait();
   void Disconnect();
   // Hands the held notifications over, followed by `last` when given.
@@ -199,7 +212,9 @@ class TDrelm {
   void ClearProgressWhenReported();
   void ClearProgress();
   void ApplySpeedLimit();
-  void ReadListing(TListingParser& parser);
+  // Reads the listing from the data connection; false when it went beyond
+  // MostListingEntries or MostListingBytes (and was cut off there).
+  bool ReadListing(TListingParser& parser);
   bool WaitForRetry();
   // Transfer helpers.
   void BeginProgress(std::int64_t bytesSoFar);
@@ -210,8 +225,9 @@ class TDrelm {
   // Walk helpers.
   void BeginWalk() { walking_ = true; }
   void EndWalk() { walking_ = false; }
-  // A response line (1130) for the log that says what a walk left out.
-  void ReportSkipped(const std::string& text);
+  // A line of our own (1130, shown like a reply) for the log: what a walk
+  // left out, or an address the worker would not use.
+  void ReportInLog(const std::string& text);
   void ReadViewLines();
   // Throws "terminated" once the worker is told to stop, and "connection
   // closed by server" (ending the worker) once the control connection is
@@ -242,6 +258,9 @@ class TDrelm {
   // 'I'); 0 when not known: before log-on, after a refusal, and after any
   // TYPE, USER or REIN the worker did not send through SelectTransferType.
   char transferType_ = 0;
+  // The log has said once on this control connection that a PASV reply's
+  // address was replaced by the server's own.
+  bool passiveHostReplaced_ = false;
   std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
   std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};

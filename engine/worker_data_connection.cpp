@@ -10,14 +10,23 @@ void TDrelm::PrepareData() {
   if (PassiveMode()) {
     SendCommand("PASV");
     if (ReadReply() != 2) throw EDrelmException(fsPASVFailed);
-    TPassiveAddress address = PassiveAddressOfReply(LastResponse);
-    DataSocket->Host = address.Host;
+    const TPassiveAddress address = PassiveAddressOfReply(LastResponse);
+    // The data connection goes where the control connection went: the
+    // reply's address could aim us at any host on the user's network, and
+    // a server behind NAT names an address no one outside can reach.
+    const std::string& peer = ControlSocket->Addr();
+    DataSocket->Host = peer.empty() ? address.Host : peer;
     DataSocket->Port = address.Port;
+    if (!peer.empty() && address.Host != peer && !passiveHostReplaced_) {
+      passiveHostReplaced_ = true;
+      ReportInLog(PassiveHostReplacedText(address.Host, peer));
+    }
     return;
   }
   // A new listening port for every data transfer, chosen by the system.
   ListenSocket->Close();
   ListenSocket->Port = 0;
+  ListenSocket->AcceptOnlyFrom = ControlSocket->RemoteAddress();
   ListenSocket->Listen();
   SendCommand(PortCommand(ControlSocket->LocalAddr(), ListenSocket->Port));
   if (ReadReply() != 2) throw EDrelmException(fsPORTFailed);

@@ -1,4 +1,6 @@
 // Remote directories: change, print and list the current directory.
+#include <vector>
+
 #include "engine/ftp_strings.h"
 #include "engine/listing_parser.h"
 #include "engine/notify_codes.h"
@@ -37,12 +39,13 @@ std::string TDrelm::PrintDir() {
   }
 }
 
-void TDrelm::ReadListing(TListingParser& parser) {
+bool TDrelm::ReadListing(TListingParser& parser) {
   parser.Begin(DirList);
   // The data connection carries nothing but the listing, so it is read in
   // large blocks rather than a line at a time.
   transport::TBufferedLineReader reader(*DataSocket);
   std::string line;
+  std::int64_t textBytes = 0;
   for (;;) {
     try {
       line = reader.ReadLn();
@@ -54,11 +57,15 @@ void TDrelm::ReadListing(TListingParser& parser) {
     }
     if (line.empty() && reader.AtEnd()) break;
     BytesReceived += static_cast<std::int64_t>(line.size());
+    // A server may send lines for ever: the listing stops at its bounds.
+    textBytes += static_cast<std::int64_t>(line.size()) + 1;
+    if (textBytes > MostListingBytes || DirList.size() >= MostListingEntries) return false;
     if (parser.ParseLine(line, DirList) == TLineResult::Error) {
       LastResponse = ListErrorText(line);
       Notify(ncResponse);
     }
   }
+  return true;
 }
 
 bool TDrelm::ListDir() {
@@ -72,7 +79,11 @@ bool TDrelm::ListDir() {
     if (ReadReply() > 3) throw EDrelmException(fsNoDirList);
     if (!PassiveMode()) OpenData();
     TListingParser parser;
-    ReadListing(parser);
+    if (!ReadListing(parser)) {
+      ReadReplyOfBrokenTransfer();
+      std::vector<TDirListEntry>().swap(DirList);  // gives the memory back
+      throw EDrelmException(ListingTooLongText(MostListingEntries, MostListingBytes));
+    }
     DataSocket->Close();
     // The final reply is read before an unknown format fails the listing, so
     // that it is not taken for the reply to the next command.

@@ -13,6 +13,7 @@
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
+#include "engine/saturating_math.h"
 #include "engine/transfer_names.h"
 #include "engine/walk_names.h"
 #include "engine/worker.h"
@@ -54,7 +55,7 @@ void TDrelm::LocalExplore() {
       const std::optional<platform::TLocalIdentity> identity = platform::LocalIdentity(item.LocalDir);
       if (identity &&
           std::find(item.Ancestors.begin(), item.Ancestors.end(), *identity) != item.Ancestors.end()) {
-        ReportSkipped(LinkLoopSkippedText(item.LocalDir));
+        ReportInLog(LinkLoopSkippedText(item.LocalDir));
         continue;
       }
 
@@ -67,13 +68,13 @@ void TDrelm::LocalExplore() {
       std::string reason;
       const auto entries = platform::ListLocalFolder(item.LocalDir, &reason);
       if (!entries) {
-        ReportSkipped(UnreadableFolderSkippedText(item.LocalDir, reason));
+        ReportInLog(UnreadableFolderSkippedText(item.LocalDir, reason));
         continue;
       }
       if (identity) item.Ancestors.push_back(*identity);
       for (const platform::TLocalFolderEntry& entry : *entries) {
         if (!IsSafeWalkName(entry.Name)) {
-          ReportSkipped(UnsafeNameSkippedText(entry.Name));
+          ReportInLog(UnsafeNameSkippedText(entry.Name));
           continue;
         }
         if (entry.Kind == platform::TLocalEntryKind::Folder) {
@@ -82,10 +83,10 @@ void TDrelm::LocalExplore() {
           continue;
         }
         if (entry.Kind != platform::TLocalEntryKind::File) {
-          ReportSkipped(NotAFileSkippedText(item.LocalDir + entry.Name));
+          ReportInLog(NotAFileSkippedText(item.LocalDir + entry.Name));
           continue;
         }
-        Job.Size += entry.Size;
+        Job.Size = SaturatingAdd(Job.Size, static_cast<std::int64_t>(entry.Size));
         auto file = std::make_unique<TFTPJob>();
         file->Kind = jkUpload;
         file->SetServerInfo(ServerInfo);

@@ -30,6 +30,7 @@ void TDrelm::ProbeRestartAndSystem() {
   // Many servers refuse REST (and SIZE) while the type is ASCII, the usual
   // type right after log-on; probing then would find no resume support.
   transferType_ = 0;  // a new control connection
+  passiveHostReplaced_ = false;
   SelectTransferType('I');
   SendCommand("REST 1");
   RestSupported = ReadReply() < 4;

@@ -1,8 +1,11 @@
 // Progress of a transfer: speed, time left and the watch over local disk
 // space, measured at most every ProgressMs (3 s).
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/notify_codes.h"
+#include "engine/saturating_math.h"
 #include "engine/worker.h"
 #include "platform/clock.h"
 
@@ -30,14 +33,20 @@ void TDrelm::UpdateProgress(std::int64_t bytesSoFar, bool checkDisk) {
   progressTick_ = now;
   progressBytes_ = bytesSoFar;
 
-  const std::int64_t rest = Job.Size - bytesSoFar;
-  TimeLeft = Job.Size > 0 && speed > 0 && rest > 0 ? static_cast<std::int32_t>(std::lround(rest / speed)) : 0;
+  // The size may come from a server's SIZE reply: any 64-bit value.
+  const std::int64_t size = Job.Size;
+  const std::int64_t rest = size > 0 && bytesSoFar < size ? size - std::max<std::int64_t>(bytesSoFar, 0) : 0;
+  // Seconds left, kept within the field's range however slow or large.
+  const double secondsLeft = speed > 0 ? static_cast<double>(rest) / speed : 0.0;
+  TimeLeft = secondsLeft >= static_cast<double>(INT32_MAX)
+                 ? INT32_MAX
+                 : static_cast<std::int32_t>(std::lround(secondsLeft));
 
   if (!checkDisk || !FreeSpaceQuery) return;
   const std::optional<std::uint64_t> freeBytes = FreeSpaceQuery(Job.LocalDir);
   if (!freeBytes) return;  // the file system cannot be asked: no check
   // What the rest of the file will take, and a reserve.
-  const std::int64_t neededKb = ((rest > 0 ? rest : 0) + kSpaceReserve) / 1024;
+  const std::int64_t neededKb = SaturatingAdd(rest, kSpaceReserve) / 1024;
   // The download goes on, so its job keeps its kind: a job freed here could
   // be overwritten by AssignJob while its file is still being written.
   if (static_cast<std::int64_t>(*freeBytes / 1024) < neededKb) Notify(ncSpaceLow);

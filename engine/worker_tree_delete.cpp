@@ -3,12 +3,14 @@
 // to the directory it started in.
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ftp_strings.h"
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
 #include "engine/walk_names.h"
+#include "engine/walk_trail.h"
 #include "engine/worker.h"
 
 namespace drelm::engine {
@@ -19,23 +21,38 @@ void TDrelm::DeleteTree() {
     // An empty name or "." would delete the directory the tree lies in.
     if (!IsSafeWalkName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
     const std::string startDir = PrintDir();
-    std::deque<std::string> walk{Job.RemoteDir + Job.FileName};
+    // Folders still to visit, each with the folder it was found in.
+    std::deque<std::pair<std::string, int>> walk{{Job.RemoteDir + Job.FileName, TWalkTrail::kNone}};
+    TWalkTrail trail;
     std::vector<std::string> entered;
     while (!walk.empty()) {
       CheckWalkGoesOn();
+      const auto [path, parent] = walk.front();
+      walk.pop_front();
       // A directory that cannot be entered is neither emptied nor removed,
       // so removing its parent fails; one whose listing failed is not emptied
-      // either (its DirList is not this directory's).
-      if (ChangeDir(walk.front()) && ListDir()) {
+      // either (its DirList is not this directory's), nor is one that leads
+      // back to a folder above it.
+      if (!ChangeDir(path)) continue;
+      if (trail.LeadsBack(CurrentDir, parent)) {
+        ReportInLog(RemoteLoopSkippedText(path));
+        continue;
+      }
+      const int folder = trail.Enter(CurrentDir, parent);
+      if (ListDir()) {
         for (const TDirListEntry& entry : DirList) {
           if (entry.Name == "." || entry.Name == "..") continue;
           if (!IsSafeWalkName(entry.Name)) {
             // A name such as "../x" would reach outside the tree.
-            ReportSkipped(UnsafeNameSkippedText(entry.Name));
+            ReportInLog(UnsafeNameSkippedText(entry.Name));
             continue;
           }
           if (entry.Kind == dkDirectory) {
-            walk.push_back(CurrentDir + entry.Name);
+            if (trail.DepthOf(folder) >= MostWalkDepth) {
+              ReportInLog(TooDeepSkippedText(CurrentDir + entry.Name, MostWalkDepth));
+              continue;
+            }
+            walk.push_back({CurrentDir + entry.Name, folder});
             continue;
           }
           SendCommand(CommandLine("DELE", entry.Name));  // files and links alike
@@ -43,7 +60,6 @@ void TDrelm::DeleteTree() {
         }
         entered.push_back(CurrentDir);
       }
-      walk.pop_front();
     }
     for (auto dir = entered.rbegin(); dir != entered.rend(); ++dir) {
       CheckWalkGoesOn();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/command_text.h"
 #include "engine/job_kinds.h"
 #include "engine/url_data.h"
 
@@ -80,6 +81,9 @@ inline const char* CheckParseURL(std::string_view input) {
   if (!parsed) return nullptr;
 
   if (url.Flags != (isHTTP ? engine::jfHTTP : 0)) return "Flags do not match the scheme";
+  // Every part may end up inside a command: none holds a line break.
+  for (const std::string* part : {&url.Host, &url.Username, &url.Password, &url.RemoteDir, &url.FileName})
+    if (engine::HoldsCommandBreak(*part)) return "a parsed part holds CR, LF or NUL";
   if (HasUpperAscii(url.Host)) return "Host is not lower case";
   if (url.Host.find_first_of(":/") != std::string::npos) return "Host holds ':' or '/'";
   // In an ftp URL, user and password may hold delimiters only where they

@@ -102,6 +102,11 @@ std::optional<std::string> RealLocalPath(const std::string& path) {
   return std::string(resolved);
 }
 
+bool LocalEntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
 bool LiesInsideFolder(const std::string& path, const std::string& folder) {
   const std::optional<std::string> real = RealLocalPath(path);
   const std::optional<std::string> base = RealLocalPath(folder);

@@ -49,6 +49,10 @@ bool MakeLocalFolders(const std::string& path, std::string* error = nullptr);
 // when the path does not exist.
 std::optional<std::string> RealLocalPath(const std::string& path);
 
+// Whether anything is at the path itself, a symbolic link that leads
+// nowhere included (lstat).
+bool LocalEntryExists(const std::string& path);
+
 // Whether the existing path lies in the existing folder or is the folder
 // itself, both followed to where they really lead.
 bool LiesInsideFolder(const std::string& path, const std::string& folder);

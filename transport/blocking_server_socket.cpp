@@ -60,7 +60,16 @@ void TBlockingServerSocket::Accept(TBlockingClientSocket& client) {
     }
     if (platform::WaitForHandle(handle_, true, waitMs) != platform::TWaitResult::Ready)
       Fail(bounded ? TSocketFailure::TimedOutOrAborted : TSocketFailure::AcceptFailed);
-    const int accepted = accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int accepted =
+        accept4(handle_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (accepted >= 0 && AcceptOnlyFrom != 0 &&
+        (peer.sin_family != AF_INET || peer.sin_addr.s_addr != AcceptOnlyFrom)) {
+      int stranger = accepted;
+      ResetAndCloseHandle(stranger);
+      continue;
+    }
     if (accepted >= 0) {
       // Sets the client's Addr and remote address from the peer's end.
       client.AttachHandle(accepted);

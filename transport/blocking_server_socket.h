@@ -31,11 +31,17 @@ class TBlockingServerSocket {
   std::int32_t Timeout = 0;
   // Dotted local address to bind; empty binds all local addresses.
   std::string BindAddr;
+  // The only peer Accept takes a connection from (IPv4, network byte order);
+  // 0 takes any. A connection from elsewhere is closed at once and Accept
+  // goes on waiting within the same time-out: whoever reaches a data port
+  // first must not be able to take the transfer's place.
+  std::uint32_t AcceptOnlyFrom = 0;
 
   // Binds and listens (backlog 5).
   void Listen();
-  // Waits for one connection and hands it to `client` (closing whatever
-  // connection the client had). The listening handle stays open.
+  // Waits for one connection (from AcceptOnlyFrom when set) and hands it to
+  // `client` (closing whatever connection the client had). The listening
+  // handle stays open.
   void Accept(TBlockingClientSocket& client);
   // Closes the listening handle if open; never throws.
   void Close();

@@ -52,6 +52,9 @@ class TRemoteTree {
   void StartIn(const std::string& path) { state_->Cwd = path; }
   // The directory exists in the listing of its parent but CWD is refused.
   void RefuseCwd(const std::string& path) { state_->RefusedCwd.insert(path); }
+  // CWD into `path` lands in `target`, as a server-side link does: PWD then
+  // names `target`.
+  void LinkDir(const std::string& path, const std::string& target) { state_->Links[path] = target; }
   // LIST in this directory is refused with 550.
   void RefuseList(const std::string& path) { state_->RefusedList.insert(path); }
   // The reply to one exact command instead of the usual one.
@@ -75,6 +78,7 @@ class TRemoteTree {
     std::map<std::string, std::string> Files;
     std::set<std::string> RefusedCwd;
     std::set<std::string> RefusedList;
+    std::map<std::string, std::string> Links;
     std::map<std::string, std::string> Replies;
     std::map<std::string, std::function<void(TFtpSession&)>> Actions;
     std::string Cwd = "/";
@@ -102,6 +106,7 @@ class TRemoteTree {
         std::string path = Resolve(argument);
         if (verb == "CDUP") path = Cwd.substr(0, Cwd.rfind('/'));
         if (path.empty()) path = "/";
+        if (auto link = Links.find(path); link != Links.end()) path = link->second;
         if (!Dirs.contains(path) || RefusedCwd.contains(path)) {
           s.Reply("550 " + argument + ": No such directory");
           return true;

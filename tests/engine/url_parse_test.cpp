@@ -38,8 +38,6 @@ TEST(ParseURL, AcceptedAddresses) {
       {"directory path", "ftp://host/a/b/", "host", "anonymous", kDefaultPassword, 21, 0, "/a/b/", ""},
       {"escape at the very end", "ftp://host/dir/file%20name%41", "host", "anonymous", kDefaultPassword,
        21, 0, "/dir/", "file nameA"},
-      {"escape makes a NUL byte", "ftp://host/a%00b", "host", "anonymous", kDefaultPassword, 21, 0, "/",
-       std::string("a\0b", 3)},
       {"every part is decoded; an encoded slash in the path separates folders", "ftp://ho%53t:2%31/a%2Fb",
        "host", "anonymous", kDefaultPassword, 21, 0, "/a/", "b"},
       {"encoded delimiters stay inside user and password", "ftp://me%40mail.com:p%3Aw%2F%40d@host/f",
@@ -99,6 +97,18 @@ TEST(ParseURL, RejectedTexts) {
       {"escape cut at the end, one digit", "ftp://host/dir/%2"},
       {"lone percent at the end", "ftp://host/f%"},
       {"bad escape in the authority", "ftp://ho%t/"},
+      // A line break in any part would end the command that carries it.
+      {"CR LF in the password", "ftp://u:pw%0D%0ADELE%20x@host/"},
+      {"LF in the user", "ftp://u%0Ax:pw@host/"},
+      {"CR in the host", "ftp://ho%0Dst/"},
+      {"zero byte in the port's place", "ftp://host%00:21/"},
+      {"CR LF in the folder", "ftp://host/pub%0D%0ADELE%20x/file"},
+      {"LF in the file name", "ftp://host/pub/f%0Aile"},
+      {"zero byte in the file name", "ftp://host/pub/f%00"},
+      {"lower-case escape", "ftp://host/pub/a%0d%0aDELE%20b"},
+      {"raw line break in an ftp URL", "ftp://host/pub/a\r\nDELE b"},
+      {"raw line break in an http URL", "http://host/a\r\nHost: evil"},
+      {"raw zero byte in an http URL", std::string("http://host/a\0b", 15)},
   };
   for (const auto& c : cases) {
     TURLData url;

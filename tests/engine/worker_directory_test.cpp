@@ -252,3 +252,65 @@ TEST(WorkerDirectory, ASilentServerDuringAListingEndsTheWorkerWithASocketError) 
   EXPECT_EQ(h.Notes[socketError].ErrorMessage, "operation timed out or aborted");
   EXPECT_GT(h.IndexOf(ncDirListFailed), socketError);
 }
+
+TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysInStep) {
+  const struct {
+    const char* name;
+    std::size_t mostEntries;
+    std::int64_t mostBytes;
+    std::string line;
+    std::string failure;
+  } cases[] = {
+      {"entries", 100, TDrelm::kMostListingBytes,
+       "-rw-r--r--   1 ftp      ftp             1 Jan  2  2020 same name",
+       "listing too long: more than 100 entries or 256 MiB"},
+      // Lines that are no entries at all still count as text.
+      {"text", TDrelm::kMostListingEntries, std::int64_t{1} << 20, std::string(200, 'x'),
+       "listing too long: more than 1000000 entries or 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedFtpServer server;
+    // Streams the same line until the worker lets go of the data
+    // connection (or a bound of the test's own, far beyond the worker's).
+    const std::string line = c.line + "\r\n";
+    server.AddConnection(StandardLogOn()
+                             .ExpectPasv()
+                             .On("TYPE A", "200 Type set to A")
+                             .Expect("LIST")
+                             .Do("stream the listing",
+                                 [line](TFtpSession& s) {
+                                   s.Reply("150 Here comes the listing");
+                                   std::string block;
+                                   for (int i = 0; i < 256; ++i) block += line;
+                                   try {
+                                     for (int i = 0; i < 100000; ++i) s.SendData(block);
+                                   } catch (const TScriptFailure&) {
+                                   }
+                                   s.CloseData();
+                                   s.Reply("426 Transfer aborted");
+                                 })
+                             .On("CWD pub", "250 Okay")
+                             .On("PWD", "257 \"/home/ftp/pub\"")
+                             .StaySilent());
+    server.Start();
+    TWorkerHarness h(server.Host(), server.Port());
+    UsePassiveMode(h);
+    h.BeforeStart = [&](TDrelm& worker) {
+      worker.MostListingEntries = c.mostEntries;
+      worker.MostListingBytes = c.mostBytes;
+    };
+    h.GiveOnNeedJob(jkList);
+    h.GiveOnNeedJob(jkChangeDir, "pub");
+    TDrelm& worker = h.Start();
+    ASSERT_TRUE(h.RunUntilCode(ncDirChanged, 20000));
+    const int failed = h.IndexOf(ncDirListFailed);
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(h.Notes[failed].ErrorMessage, c.failure);
+    EXPECT_EQ(h.Count(ncDirListed), 0);
+    // The transfer's last reply was read with the listing, not taken for
+    // the reply to CWD.
+    EXPECT_EQ(worker.CurrentDir, "/home/ftp/pub/");
+    EXPECT_LE(worker.DirList.size(), c.mostEntries);
+  }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/date_time.h"
@@ -478,6 +479,9 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
       {"unknown size, little space", 0, 10 * 1024, true},
       {"plenty of space", 100200, std::uint64_t{1} << 40, false},
       {"space cannot be asked", 100200, std::nullopt, false},
+      // A size no file has (a server's SIZE reply may say anything): the
+      // rest and the time left stop at their largest values.
+      {"largest size", INT64_MAX, 10 * 1024, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +530,8 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
     EXPECT_GT(note.Speed, 0);
     if (c.jobSize == 0)
       EXPECT_EQ(note.TimeLeft, 0);
+    else if (c.jobSize == INT64_MAX)
+      EXPECT_EQ(note.TimeLeft, INT32_MAX);
     else
       EXPECT_GT(note.TimeLeft, 0);
   }

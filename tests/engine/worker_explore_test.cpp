@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -193,7 +194,7 @@ TEST(WorkerExplore, NamesThatWouldLeaveTheTargetAreSkippedAndReported) {
 }
 
 TEST(WorkerExplore, AnUnsafeStartingNameFailsTheExploreBeforeAnythingIsMade) {
-  for (const std::string name : {"..", "", "a/../../b"}) {
+  for (const std::string name : {"..", ".", "a/../../b"}) {
     SCOPED_TRACE(name);
     TRemoteTree tree;
     TScriptedFtpServer server;
@@ -354,4 +355,127 @@ TEST(WorkerExplore, ACancelEndsTheWalkBeforeTheNextDirectory) {
   EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("f", "g"));  // the directory in hand is finished
   EXPECT_THAT(server.CommandsOf(1), Not(Contains("CWD /t/d")));
   EXPECT_TRUE(h.RunUntilEnded());
+}
+
+TEST(WorkerExplore, AStartingFolderThatCannotBeEnteredFailsTheWalkAndMakesNothing) {
+  // A URL that names a file, fetched as a tree: CWD is refused.
+  TRemoteTree tree;
+  tree.AddDir("/pub", {FileLine("file.bin", 10)});
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder temp("drelm-explore");
+  const fs::path target = temp / "not yet there";
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target, "/pub/", "file.bin"));
+  h.Start();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  ASSERT_EQ(h.Count(ncExploreFailed), 1);
+  EXPECT_EQ(h.Count(ncExploreDone), 0);
+  EXPECT_EQ(h.Notes[h.IndexOf(ncExploreFailed)].ErrorMessage, "cannot enter remote folder /pub/file.bin");
+  EXPECT_THAT(NamesOf(h.NewJobs), IsEmpty());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_THAT(TreeOf(temp.Path()), IsEmpty());
+}
+
+TEST(WorkerExplore, WithoutANameTheFolderItselfIsFetchedIntoTheTarget) {
+  TRemoteTree tree;
+  tree.AddDir("/", {FileLine("top.txt", 4), DirLine("pub")});
+  tree.AddDir("/pub", {FileLine("inner.txt", 5)});
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder target("drelm-explore");
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", ""));
+  h.Start();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  ASSERT_EQ(h.Count(ncExploreDone), 1);
+  ASSERT_THAT(NamesOf(h.NewJobs), ElementsAre("top.txt", "inner.txt"));
+  const std::string top = target.Path().string() + "/";
+  EXPECT_EQ(h.NewJobs[0]->LocalDir, top);
+  EXPECT_EQ(h.NewJobs[0]->RemoteDir, "/");
+  EXPECT_EQ(h.NewJobs[1]->LocalDir, top + "pub/");
+  EXPECT_EQ(h.NewJobs[1]->RemoteDir, "/pub/");
+  EXPECT_THAT(TreeOf(target.Path()), ElementsAre("pub"));
+}
+
+TEST(WorkerExplore, AWalkGoesNoDeeperThanItsBoundAndSkipsFoldersThatLeadBack) {
+  TRemoteTree tree;
+  tree.AddDir("/t", {DirLine("a"), DirLine("loop"), FileLine("f0", 1)});
+  tree.AddDir("/t/a", {DirLine("b"), FileLine("f1", 1)});
+  tree.AddDir("/t/a/b", {DirLine("c"), FileLine("f2", 1)});
+  tree.AddDir("/t/a/b/c", {FileLine("too deep", 1)});
+  tree.LinkDir("/t/loop", "/t");  // the server's own link back to the start
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder target("drelm-explore");
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.BeforeStart = [](TDrelm& worker) { worker.MostWalkDepth = 2; };
+  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t"));
+  h.Start();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }, 10000));
+  ASSERT_EQ(h.Count(ncExploreDone), 1);
+  EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("f0", "f1", "f2"));
+  const std::vector<std::string> log = h.Responses();
+  EXPECT_THAT(log, Contains("SKIPPED: folder leads back to one above it: /t/loop"));
+  EXPECT_THAT(log, Contains("SKIPPED: more than 2 folders deep: /t/a/b/c"));
+  EXPECT_THAT(server.CommandsOf(1), Not(Contains("CWD /t/a/b/c")));
+  // Nothing is made for the folders left out.
+  EXPECT_THAT(TreeOf(target.Path()), ElementsAre("t", "t/a", "t/a/b"));
+}
+
+TEST(WorkerExplore, ALinkThatLeadsNowhereIsNeverMadeIntoAFolder) {
+  TTempFolder temp("drelm-explore");
+  const fs::path target = temp / "target";
+  const fs::path outside = temp / "outside";
+  MakeFolder(target / "top");
+  MakeFolder(outside);
+  // A link in the target whose end does not exist yet: making the folder
+  // through it would make one outside.
+  fs::create_directory_symlink(outside / "made", target / "top" / "escape");
+  TRemoteTree tree;
+  tree.AddDir("/top", {DirLine("escape"), FileLine("ok", 1)});
+  tree.AddDir("/top/escape", {FileLine("stolen", 9)});
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target, "/", "top"));
+  h.Start();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  EXPECT_EQ(h.Count(ncExploreDone), 1);
+  EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("ok"));
+  EXPECT_THAT(TreeOf(outside), IsEmpty());
+  EXPECT_THAT(h.Responses(),
+              Contains("SKIPPED: outside the target folder: " + (target / "top" / "escape").string() + "/"));
+}
+
+TEST(WorkerExplore, TheTotalOfHugeListingSizesStopsAtTheLargestNumber) {
+  TRemoteTree tree;
+  // Listing sizes go up to 10^18 each: ten of them pass the largest total.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 10; ++i) lines.push_back(FileLine("f" + std::to_string(i), 1'000'000'000'000'000'000));
+  tree.AddDir("/t", lines);
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+  server.Start();
+  TTempFolder target("drelm-explore");
+  TWorkerHarness h(server.Host(), server.Port());
+  UsePassiveMode(h);
+  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t"));
+  std::int64_t total = 0;
+  h.React = [&](int code, TDrelm& worker, TFTPJob*) {
+    if (code == ncExploreDone) total = worker.Job.Size;
+  };
+  h.Start();
+  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
+  ASSERT_EQ(h.NewJobs.size(), 10u);
+  EXPECT_EQ(h.NewJobs[9]->Size, 1'000'000'000'000'000'000);
+  EXPECT_EQ(total, INT64_MAX);
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,4 +163,19 @@ TEST(WorkerTreeDelete, AStartingNameThatIsNoPlainNameDeletesNothing) {
               "unsafe file name: " + name);
     EXPECT_THAT(run.Commands(), IsEmpty());
   }
+}
+
+TEST(WorkerTreeDelete, AFolderThatLeadsBackToOneAboveItIsNotWalkedAgain) {
+  TRemoteTree tree;
+  tree.StartIn("/home/ftp");
+  tree.AddDir("/home/ftp", {});
+  tree.AddDir("/pub/tree", {FileLine("a", 1), DirLine("again")});
+  tree.LinkDir("/pub/tree/again", "/pub/tree");
+  TDeleteRun run(tree, "tree");
+  ASSERT_TRUE(run.RunToEnd());
+  const std::vector<std::string> commands = run.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "DELE a"), 1);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "LIST"), 1);
+  EXPECT_THAT(run.Harness->Responses(),
+              Contains("SKIPPED: folder leads back to one above it: /pub/tree/again"));
 }
