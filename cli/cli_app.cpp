@@ -17,7 +17,7 @@ namespace drelm::cli {
 namespace {
 
 int Usage(std::FILE* err, const std::string& problem) {
-  std::fprintf(err, "drelmftp-cli: %s\n\n%s", problem.c_str(), UsageText().c_str());
+  PrintUsageError(err, problem);
   return kExitUsage;
 }
 

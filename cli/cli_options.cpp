@@ -233,6 +233,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return parser.result;
 }
 
+void PrintUsageError(std::FILE* err, const std::string& problem) {
+  std::fprintf(err, "drelmftp-cli: %s\n%s\n", problem.c_str(), kHelpHint);
+}
+
 std::string UsageText() {
   return "Usage:\n"
          "  drelmftp-cli get URL... [-o DIR] [-r]   download files (ftp:// or http://); with -r, URL is a\n"

@@ -3,6 +3,7 @@
 // options, checked before anything runs. A command line that does not make
 // sense is a usage error (exit status 2).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,12 @@ enum class TCommand { Help, Version, Get, Put, List, Remove, Run };
 
 struct TCliOptions {
   TCommand Command = TCommand::Help;
-  std::vector<std::string> Arguments;  // URLs, paths, the queue file
-  std::string OutputDir = ".";         // get -o
-  bool Recursive = false;              // -r
+  std::vector<std::string> Arguments;       // URLs, paths, the queue file
+  std::string OutputDir = ".";              // get -o
+  bool Recursive = false;                   // -r
   int Threads = client::kDefaultThreads;    // kMinThreads..kMaxThreads
   int Attempts = client::kDefaultAttempts;  // kMinAttempts..kMaxAttempts
-  bool Active = false;                 // active data connections (default passive)
+  bool Active = false;                      // active data connections (default passive)
   bool NoResume = false;
   // Binary unless asked otherwise: a script expects its files byte for byte.
   client::TTransferType Type = client::TTransferType::Binary;
@@ -47,5 +48,12 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The help text.
 std::string UsageText();
+
+// The line that follows a usage error, pointing to the help text.
+inline constexpr const char* kHelpHint = "Try 'drelmftp-cli --help' for more information.";
+
+// A usage error as it is shown: the problem, then the hint. The help text
+// itself would bury the problem.
+void PrintUsageError(std::FILE* err, const std::string& problem);
 
 }  // namespace drelm::cli

@@ -42,7 +42,7 @@ int RunList(const TCliOptions& options, std::FILE* out, std::FILE* err, TSignalW
   engine::TURLData url;
   std::string error;
   if (!ParseCommandURL(options.Arguments.front(), url, error) || (url.Flags & engine::jfHTTP)) {
-    std::fprintf(err, "drelmftp-cli: %s\n", error.empty() ? "ls needs an ftp:// URL" : error.c_str());
+    PrintUsageError(err, error.empty() ? "ls needs an ftp:// URL" : error);
     return kExitUsage;
   }
   // "ftp://host" lists the folder the server logs on into, "ftp://host/" the top.
@@ -101,7 +101,7 @@ int RunList(const TCliOptions& options, std::FILE* out, std::FILE* err, TSignalW
   try {
     control.Connect();
   } catch (const std::exception& problem) {
-    std::fprintf(err, "drelmftp-cli: %s\n", problem.what());
+    PrintUsageError(err, problem.what());
     return kExitUsage;
   }
   bool interrupted = false;

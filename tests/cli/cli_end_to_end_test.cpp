@@ -192,11 +192,15 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
       {"put", (work / "missing.bin").string(), Url("/")},
       {"rm", Url("/folder")},
       {"run", (work / "missing.lfq").string()},
+      {"ls", "http://127.0.0.1/"},
   };
+  // The problem on one line and a pointer to the help, not the help itself.
+  const std::regex errorAndHint("drelmftp-cli: [^\n]+\nTry 'drelmftp-cli --help' for more information\\.\n");
   for (const auto& args : cases) {
     const TCliResult result = RunCli(args, Run());
     EXPECT_EQ(result.Status, 2) << ::testing::PrintToString(args) << "\n" << result.All();
-    EXPECT_THAT(result.Err, HasSubstr("drelmftp-cli: ")) << ::testing::PrintToString(args);
+    EXPECT_TRUE(std::regex_match(result.Err, errorAndHint)) << ::testing::PrintToString(args) << "\n"
+                                                            << result.Err;
   }
   // Nothing was made for a command line that is refused.
   EXPECT_FALSE(fs::exists(work / "never"));
@@ -204,6 +208,7 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
   const TCliResult bad = RunCli({"run", (work / "bad.lfq").string()}, Run());
   EXPECT_EQ(bad.Status, 2);
   EXPECT_THAT(bad.Err, HasSubstr("This is not a valid queue file !"));
+  EXPECT_TRUE(std::regex_match(bad.Err, errorAndHint)) << bad.Err;
 }
 
 // A limited download is interrupted half-way; the saved queue, run again,
