@@ -6,6 +6,7 @@
 
 #include "bookmarks/enh_file_stream.h"
 #include "cli/cli_options.h"
+#include "cli/count_text.h"
 #include "cli/list_command.h"
 #include "cli/signal_watch.h"
 #include "cli/transfer_run.h"
@@ -33,8 +34,8 @@ int RunTransfers(const TCliOptions& options, std::FILE* err, TSignalWatch& signa
       return Usage(err, file + ": " + error.what());
     } catch (const bookmarks::EStreamError& error) {
       // The jobs read before the damage run; the rest is lost.
-      std::fprintf(err, "drelmftp-cli: %s is damaged (%s); running the %d jobs read before the damage\n",
-                   file.c_str(), error.what(), run.Queue().Count());
+      std::fprintf(err, "drelmftp-cli: %s is damaged (%s); running the %s read before the damage\n",
+                   file.c_str(), error.what(), CountText(run.Queue().Count(), "job", "jobs").c_str());
       run.NoteProblem(file + ": damaged queue file (" + error.what() + ")");
     }
   } else {

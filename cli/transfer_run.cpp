@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 
+#include "cli/count_text.h"
+#include "cli/run_summary.h"
 #include "cli/signal_watch.h"
 #include "client/queue_file.h"
 #include "engine/date_time.h"
@@ -182,9 +184,9 @@ int TTransferRun::Interrupt() {
   control_.StopAllThreads();
   try {
     client::SaveQueueFile(options_.SaveQueue, control_, queue_);
-    printer_.Print("drelmftp-cli: interrupted; " + std::to_string(queue_.Count()) +
-                   " unfinished jobs saved to " + options_.SaveQueue + " (continue with: drelmftp-cli run " +
-                   options_.SaveQueue + ")");
+    printer_.Print("drelmftp-cli: interrupted; " +
+                   CountText(queue_.Count(), "unfinished job", "unfinished jobs") + " saved to " +
+                   options_.SaveQueue + " (continue with: drelmftp-cli run " + options_.SaveQueue + ")");
   } catch (const std::exception& error) {
     printer_.Print("drelmftp-cli: interrupted; the unfinished jobs could not be saved: " +
                    std::string(error.what()));
@@ -208,13 +210,7 @@ int TTransferRun::Finish() {
     printer_.Print("failed: " + row.Server + ":" + row.FileName + ": " + (error.empty() ? "failed" : error));
   }
   for (const std::string& problem : problems_) printer_.Print("failed: " + problem);
-  if (!options_.Quiet) {
-    std::string summary = std::to_string(files_) + (files_ == 1 ? " file" : " files");
-    if (skipped_ > 0) summary += " (" + std::to_string(skipped_) + " already complete)";
-    summary += ", " + platform::FormatText("%.0n", {static_cast<double>(bytes_)}) + " bytes, " +
-               std::to_string(failures) + (failures == 1 ? " failure, " : " failures, ") + Elapsed();
-    printer_.Print(summary);
-  }
+  if (!options_.Quiet) printer_.Print(SummaryLine({files_, skipped_, bytes_, failures}, Elapsed()));
   return failures > 0 ? kExitFailures : kExitSuccess;
 }
 

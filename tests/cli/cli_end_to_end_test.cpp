@@ -9,7 +9,12 @@
 #include <regex>
 #include <thread>
 
+#include "client/queue_file.h"
 #include "client/transfer_queue.h"
+#include "engine/drelm_control.h"
+#include "engine/ftp_job.h"
+#include "engine/server_info.h"
+#include "engine/url_data.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/pyftpd_server.h"
 
@@ -211,6 +216,51 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
   EXPECT_TRUE(std::regex_match(bad.Err, errorAndHint)) << bad.Err;
 }
 
+// A queue file of downloads into `localDir` whose last record is cut short.
+void WriteQueueFileCutInTheLastJob(const fs::path& file, const std::vector<std::string>& urls,
+                                   const fs::path& localDir) {
+  using namespace drelm::engine;
+  TDrelmControl control;
+  drelm::client::TTransferQueue queue(control);
+  for (const std::string& url : urls) {
+    TURLData data;
+    ASSERT_TRUE(ParseURL(url, data)) << url;
+    TFTPServerInfo* account = control.FindServerInfo(data.Host, data.Username, data.Port);
+    if (account == nullptr) {
+      auto info = std::make_unique<TFTPServerInfo>();
+      info->AssignURL(data);
+      info->UseProxy = true;
+      info->Mode = pmPASV;
+      info->Timeout = 30;
+      info->ConRetries = 1;
+      account = control.AddServerInfo(std::move(info));
+    }
+    auto job = std::make_unique<TFTPJob>();
+    job->SetServerInfo(account);
+    job->Kind = jkDownload;
+    job->AssignURL(data);
+    job->LocalDir = localDir.string() + "/";
+    queue.AppendQueueRow(std::move(job));
+  }
+  drelm::client::SaveQueueFile(file.string(), control, queue);
+  // Cut in the job's attempt counters, well before its end.
+  fs::resize_file(file, fs::file_size(file) - 14);
+}
+
+TEST_F(CliEndToEnd, DamagedQueueFileRunsTheJobsReadBeforeTheDamage) {
+  WriteFile(Server().Root() / "one.bin", "one");
+  WriteFile(Server().Root() / "two.bin", "two");
+  const fs::path down = work / "down";
+  MakeFolder(down);
+  WriteQueueFileCutInTheLastJob(work / "cut.lfq", {Url("/one.bin"), Url("/two.bin")}, down);
+  const TCliResult result = RunCli({"run", (work / "cut.lfq").string()}, Run());
+  EXPECT_EQ(result.Status, 1) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("is damaged (eof); running the 1 job read before the damage\n"));
+  EXPECT_EQ(ReadFile(down / "one.bin"), "one");
+  EXPECT_FALSE(fs::exists(down / "two.bin"));
+  EXPECT_THAT(result.Err, HasSubstr("1 file, 3 bytes, 1 failure"));
+}
+
 // A limited download is interrupted half-way; the saved queue, run again,
 // resumes it into a file identical to the server's.
 TEST_F(CliEndToEnd, InterruptedDownloadContinuesWithRun) {
@@ -280,6 +330,7 @@ TEST_F(CliEndToEnd, SigtermAlsoSavesTheQueueWhereAsked) {
   first.Signal(SIGTERM);
   const TCliResult stopped = first.Wait();
   EXPECT_EQ(stopped.Status, 130) << stopped.All();
+  EXPECT_THAT(stopped.Err, HasSubstr("interrupted; 1 unfinished job saved to "));
   EXPECT_TRUE(fs::exists(work / "later.lfq"));
   EXPECT_FALSE(fs::exists(Run() / "interrupted.lfq"));
 }

@@ -1,10 +1,13 @@
-// Texts drelmftp-cli prints: masked passwords, listing lines, progress lines.
+// Texts drelmftp-cli prints: masked passwords, listing lines, progress lines,
+// counts and the summary.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/count_text.h"
 #include "cli/list_command.h"
 #include "cli/password_mask.h"
 #include "cli/progress_printer.h"
+#include "cli/run_summary.h"
 #include "engine/date_time.h"
 
 using namespace drelm;
@@ -62,6 +65,28 @@ TEST(ProgressLines, FitTheWidthAndShowPercentSpeedAndTimeLeft) {
   EXPECT_THAT(ProgressLine(p, 60), ::testing::HasSubstr("--%"));
   EXPECT_EQ(ShortByteSize(820), "820 B");
   EXPECT_EQ(ShortByteSize(3.25 * 1024 * 1024 * 1024), "3.2 GB");
+}
+
+TEST(CountTexts, OneTakesTheSingularEveryOtherCountThePlural) {
+  const struct {
+    std::int64_t count;
+    const char* text;
+  } cases[] = {{0, "0 jobs"},   {1, "1 job"},    {2, "2 jobs"},
+               {-1, "-1 jobs"}, {11, "11 jobs"}, {101, "101 jobs"}};
+  for (const auto& c : cases) EXPECT_EQ(CountText(c.count, "job", "jobs"), c.text) << c.count;
+}
+
+TEST(RunSummary, EveryCountInTheNumberItNeeds) {
+  const struct {
+    TRunCounts counts;
+    const char* line;
+  } cases[] = {
+      {{1, 0, 1, 1}, "1 file, 1 byte, 1 failure, 0.3 s"},
+      {{0, 0, 0, 0}, "0 files, 0 bytes, 0 failures, 0.3 s"},
+      {{2, 1, 2, 2}, "2 files (1 already complete), 2 bytes, 2 failures, 0.3 s"},
+      {{3, 0, 3145768, 0}, "3 files, 3,145,768 bytes, 0 failures, 0.3 s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SummaryLine(c.counts, "0.3 s"), c.line);
 }
 
 }  // namespace
