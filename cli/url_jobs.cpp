@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/command_breaks.h"
 #include "cli/password_mask.h"
 #include "client/transfer_flags.h"
 #include "engine/date_time.h"
@@ -58,8 +59,13 @@ void SplitFolder(const std::string& path, std::string& parent, std::string& name
 
 bool ParseCommandURL(const std::string& text, TURLData& url, std::string& error) {
   url = TURLData();
+  if (URLHoldsCommandBreak(text)) {
+    error =
+        "a URL cannot hold CR, LF or NUL, not even as %0D, %0A or %00: " + VisibleText(MaskURLPassword(text));
+    return false;
+  }
   if (engine::ParseURL(text, url) && !url.Host.empty()) return true;
-  error = "not a valid URL: " + MaskURLPassword(text);
+  error = "not a valid URL: " + VisibleText(MaskURLPassword(text));
   return false;
 }
 
@@ -142,6 +148,11 @@ TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control)
     struct stat info {};
     if (::stat(local.c_str(), &info) != 0) {
       plan.Error = "cannot read '" + path + "': " + std::generic_category().message(errno);
+      return plan;
+    }
+    // The name goes into the server's commands (STOR, MKD).
+    if (HoldsCommandBreak(local.filename().string())) {
+      plan.Error = "'" + VisibleText(path) + "' holds CR or LF in its name, which FTP cannot carry";
       return plan;
     }
     const bool folder = S_ISDIR(info.st_mode);

@@ -47,7 +47,8 @@ void ApplyConnectionOptions(TTarget& target, const TCliOptions& options) {
 engine::TFTPServerInfo* AccountFor(const engine::TURLData& url, const TCliOptions& options,
                                    engine::TDrelmControl& control);
 
-// Parses the URL; the error names it with its password masked.
+// Parses the URL; the error names it with its password masked. A URL that
+// holds CR, LF or NUL (command_breaks.h) is refused.
 bool ParseCommandURL(const std::string& text, engine::TURLData& url, std::string& error);
 
 // The remote folder a URL names, without a trailing "/" ("" for the top).

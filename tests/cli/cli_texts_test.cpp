@@ -1,8 +1,9 @@
 // Texts drelmftp-cli prints: masked passwords, listing lines, progress lines,
-// counts and the summary.
+// counts and the summary; and the line breaks it refuses in URLs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/command_breaks.h"
 #include "cli/count_text.h"
 #include "cli/list_command.h"
 #include "cli/password_mask.h"
@@ -87,6 +88,30 @@ TEST(RunSummary, EveryCountInTheNumberItNeeds) {
       {{3, 0, 3145768, 0}, "3 files, 3,145,768 bytes, 0 failures, 0.3 s"},
   };
   for (const auto& c : cases) EXPECT_EQ(SummaryLine(c.counts, "0.3 s"), c.line);
+}
+
+TEST(CommandBreaks, FtpURLsAreCheckedDecodedHttpURLsAsTheyStand) {
+  const struct {
+    std::string url;
+    bool refused;
+  } cases[] = {
+      {"ftp://u:p@h/a%0Db", true},        {"ftp://u:p@h/a%0ab", true},
+      {"FTP://u:p%00@h/", true},          {"ftp://u:p@h/a\rb", true},
+      {"ftp://u:p@h/a\nb", true},         {std::string("ftp://u:p@h/a\0b", 15), true},
+      {"http://h/a\r\nHost: x", true},    {"ftp://u:p@h/a%250D", false},  // decoded once: the text "%0D"
+      {"http://h/q?a=%0D%0A", false},                                     // sent escaped
+      {"ftp://u:p@h/a%0", false},  // a bad escape, for the parser to refuse
+      {"ftp://u:p@h/plain name/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(URLHoldsCommandBreak(c.url), c.refused) << VisibleText(c.url);
+  EXPECT_TRUE(HoldsCommandBreak(std::string("a\0", 2)));
+  EXPECT_FALSE(HoldsCommandBreak("a\tb"));
+}
+
+TEST(CommandBreaks, ControlBytesAreShownNotWritten) {
+  EXPECT_EQ(VisibleText(std::string("a\r\nb\0c\x1b[2J\x7f\xc3\xa9", 13)),
+            "a\\r\\nb\\0c\\x1B[2J\\x7F\xc3\xa9");
+  EXPECT_EQ(VisibleText("plain text"), "plain text");
 }
 
 }  // namespace
