@@ -1,12 +1,13 @@
 #include "cli/list_command.h"
 
-#include "cli/signal_watch.h"
+#include <vector>
+
+#include "cli/command_breaks.h"
+#include "cli/main_connection.h"
+#include "cli/path_lookup.h"
 #include "cli/transfer_run.h"
 #include "cli/url_jobs.h"
 #include "engine/date_time.h"
-#include "engine/drelm_control.h"
-#include "engine/worker.h"
-#include "platform/headless_event_loop.h"
 
 namespace drelm::cli {
 
@@ -23,9 +24,6 @@ const char* KindWord(std::uint8_t kind) {
   }
 }
 
-// How a listing run ended.
-enum class TListing { Running, Done, Failed };
-
 }  // namespace
 
 std::string ListingLine(const engine::TDirListEntry& entry) {
@@ -38,6 +36,21 @@ std::string ListingLine(const engine::TDirListEntry& entry) {
          entry.Name;
 }
 
+namespace {
+
+// Prints the entries, one a line.
+void PrintEntries(const std::vector<engine::TDirListEntry>& entries, std::FILE* out) {
+  for (const engine::TDirListEntry& entry : entries) std::fprintf(out, "%s\n", ListingLine(entry).c_str());
+  std::fflush(out);
+}
+
+int Failed(std::FILE* err, const std::string& problem) {
+  std::fprintf(err, "drelmftp-cli: %s\n", VisibleText(problem).c_str());
+  return kExitFailures;
+}
+
+}  // namespace
+
 int RunList(const TCliOptions& options, std::FILE* out, std::FILE* err, TSignalWatch& signals) {
   engine::TURLData url;
   std::string error;
@@ -49,74 +62,39 @@ int RunList(const TCliOptions& options, std::FILE* out, std::FILE* err, TSignalW
   std::string folder = url.RemoteDir + url.FileName;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
-  platform::THeadlessEventLoop loop;
-  engine::TDrelmControl control(loop);
-  control.Hostname = url.Host;
-  control.Username = url.Username;
-  control.Password = url.Password;
-  control.Port = url.Port;
-  ApplyConnectionOptions(control, options);
-
-  TListing state = TListing::Running;
-  std::string failure;
-  const auto fail = [&](const std::string& text) {
-    if (state != TListing::Running) return;
-    state = TListing::Failed;
-    failure = text;
-    loop.Quit();
-  };
-  const auto verbose = [&](const std::string& line) {
-    if (options.Verbose) std::fprintf(err, "%s\n", line.c_str());
-  };
-  control.OnSendCommand = [&](engine::TDrelm& w) { verbose("> " + w.LastCommand); };
-  control.OnResponse = [&](engine::TDrelm& w) { verbose("< " + w.LastResponse); };
-  control.OnLogin = [&](engine::TDrelm&) {
-    if (folder.empty())
-      control.ListDir();
-    else
-      control.ChangeDir(folder);
-  };
-  control.OnChangeDir = [&](engine::TDrelm&) { control.ListDir(); };
-  control.OnDirList = [&](engine::TDrelm& w) {
-    if (state != TListing::Running) return;
-    for (const engine::TDirListEntry& entry : w.DirList)
-      if (entry.Name != "." && entry.Name != "..") std::fprintf(out, "%s\n", ListingLine(entry).c_str());
-    std::fflush(out);
-    state = TListing::Done;
-    loop.Quit();
-  };
-  control.OnNoChangeDir = [&](engine::TDrelm& w) {
-    fail("cannot change to " + folder + ": " + w.LastResponse);
-  };
-  control.OnNoDirList = [&](engine::TDrelm& w) { fail("cannot list " + folder + ": " + w.LastResponse); };
-  control.OnNoLogin = [&](engine::TDrelm& w) {
-    fail("all log-on attempts failed for " + url.Host +
-         (w.ErrorMessage.empty() ? "" : ": " + w.ErrorMessage));
-  };
-  control.OnAbend = [&](engine::TDrelm& w) { fail(w.ErrorMessage); };
-  control.OnEndThread = [&](engine::TDrelm& w) {
-    fail(w.ErrorMessage.empty() ? "the connection ended" : w.ErrorMessage);
-  };
-
+  TMainConnection connection(url, options, signals, err);
+  TStepEnd step = TStepEnd::Done;
   try {
-    control.Connect();
+    step = connection.LogOn();
   } catch (const std::exception& problem) {
     PrintUsageError(err, problem.what());
     return kExitUsage;
   }
-  bool interrupted = false;
-  const platform::TLoopId watch = loop.WatchReadable(signals.Handle(), [&] {
-    signals.Take();
-    interrupted = true;
-    loop.Quit();
-  });
-  loop.Run();
-  loop.Unwatch(watch);
-  control.StopAllThreads();
-  if (interrupted) return kExitInterrupted;
-  if (state == TListing::Done) return kExitSuccess;
-  std::fprintf(err, "drelmftp-cli: %s\n", failure.c_str());
-  return kExitFailures;
+  if (step == TStepEnd::Done && !url.FileName.empty()) {
+    // A name without "/" after it may be a file: then its own entry is listed.
+    const TPathLookup found = LookUpPath(connection, url.RemoteDir, url.FileName);
+    if (found.End == TStepEnd::Interrupted) return kExitInterrupted;
+    if (found.End != TStepEnd::Done) return Failed(err, found.Problem);
+    if (found.Kind == TPathKind::File) {
+      PrintEntries({found.Entry}, out);
+      return kExitSuccess;
+    }
+    if (found.Kind != TPathKind::Folder)
+      return Failed(err, "cannot change to " + folder + ": " + found.Problem);
+  } else if (step == TStepEnd::Done && !folder.empty()) {
+    step = connection.ChangeDir(folder);
+    if (step == TStepEnd::Refused)
+      return Failed(err, "cannot change to " + folder + ": " + connection.Problem());
+  }
+  std::vector<engine::TDirListEntry> entries;
+  if (step == TStepEnd::Done) {
+    step = connection.List(entries);
+    if (step == TStepEnd::Refused) return Failed(err, "cannot list " + folder + ": " + connection.Problem());
+  }
+  if (step == TStepEnd::Interrupted) return kExitInterrupted;
+  if (step != TStepEnd::Done) return Failed(err, connection.Problem());
+  PrintEntries(entries, out);
+  return kExitSuccess;
 }
 
 }  // namespace drelm::cli

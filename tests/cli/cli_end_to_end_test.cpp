@@ -140,6 +140,19 @@ TEST_F(CliEndToEnd, ListsAFolderOneEntryALine) {
   EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("dir\t[0-9]+\t.*\tsub")));
 }
 
+TEST_F(CliEndToEnd, ListsAFileAsItsOwnEntry) {
+  WriteFile(Server().Root() / "pub" / "five.bin", "12345");
+  WriteFile(Server().Root() / "pub" / "other.bin", "1");
+  const TCliResult result = RunCli({"ls", Url("/pub/five.bin")}, Run());
+  ASSERT_EQ(result.Status, 0) << result.All();
+  EXPECT_EQ(result.Err, "");
+  EXPECT_THAT(result.Out, ::testing::MatchesRegex("file\t5\t[0-9T:-]+\tfive\\.bin\n"));
+  const TCliResult missing = RunCli({"ls", Url("/pub/none.bin")}, Run());
+  EXPECT_EQ(missing.Status, 1) << missing.All();
+  EXPECT_THAT(missing.Err, HasSubstr("cannot change to /pub/none.bin: 550 "));
+  EXPECT_EQ(missing.Out, "");
+}
+
 TEST_F(CliEndToEnd, ListingAMissingFolderFails) {
   const TCliResult result = RunCli({"ls", Url("/no/such/folder")}, Run());
   EXPECT_EQ(result.Status, 1) << result.All();
