@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "cli/count_text.h"
 #include "cli/list_command.h"
+#include "cli/server_path_lookups.h"
 #include "cli/signal_watch.h"
 #include "cli/transfer_run.h"
 #include "cli/url_jobs.h"
@@ -40,10 +41,19 @@ int RunTransfers(const TCliOptions& options, std::FILE* err, TSignalWatch& signa
     }
   } else {
     TPlannedJobs plan;
-    if (options.Command == TCommand::Get) plan = PlanGet(options, run.Control());
+    if (options.Command == TCommand::Get) {
+      // Its connections end before the run starts its own.
+      TServerPathLookups lookups(options, signals, err);
+      plan = PlanGet(options, run.Control(), lookups);
+    }
     if (options.Command == TCommand::Put) plan = PlanPut(options, run.Control());
     if (options.Command == TCommand::Remove) plan = PlanRemove(options, run.Control());
     if (!plan.Error.empty()) return Usage(err, plan.Error);
+    if (plan.Interrupted) {
+      std::fprintf(err, "drelmftp-cli: interrupted before any transfer began\n");
+      return kExitInterrupted;
+    }
+    for (const std::string& failure : plan.Failures) run.NoteProblem(failure);
     for (auto& job : plan.Jobs) run.Queue().AppendQueueRow(std::move(job));
   }
   return run.Run(signals);

@@ -7,6 +7,7 @@
 
 #include "cli/command_breaks.h"
 #include "cli/password_mask.h"
+#include "cli/path_lookup.h"
 #include "client/transfer_flags.h"
 #include "engine/date_time.h"
 #include "engine/drelm_control.h"
@@ -85,40 +86,120 @@ engine::TFTPServerInfo* AccountFor(const TURLData& url, const TCliOptions& optio
   return control.AddServerInfo(std::move(info));
 }
 
-TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control) {
+namespace {
+
+// Where a URL points, as the run's failures name it: "host:/path".
+std::string WhereOf(const TURLData& url) { return url.Host + ":" + url.RemoteDir + url.FileName; }
+
+std::unique_ptr<TFTPJob> NewDownload(const TURLData& url, const TCliOptions& options,
+                                     engine::TDrelmControl& control) {
+  auto job = NewJob(AccountFor(url, options, control), engine::jkDownload, options);
+  job->AssignURL(url);
+  return job;
+}
+
+// A tree walk of the folder `name` in `parent`; with an empty name, of
+// `parent` itself, whose content then lands directly in the output folder.
+std::unique_ptr<TFTPJob> NewTreeWalk(const TURLData& url, const std::string& parent, const std::string& name,
+                                     const TCliOptions& options, engine::TDrelmControl& control) {
+  auto job = NewJob(AccountFor(url, options, control), engine::jkExplore, options);
+  job->RemoteDir = parent;
+  job->FileName = name;
+  return job;
+}
+
+// get -r of one URL: a job, a failure, or an interruption.
+void PlanTree(const TURLData& url, const TCliOptions& options, engine::TDrelmControl& control,
+              TPathLookups& lookups, TPlannedJobs& plan) {
+  if (url.FileName.empty()) {
+    std::string parent;
+    std::string name;
+    SplitFolder(FolderPathOf(url), parent, name);
+    if (name.empty() && url.RemoteDir.empty()) {
+      // "ftp://host": the folder the server logs on into.
+      std::string problem;
+      const TStepEnd end = lookups.LogOnFolder(url, parent, problem);
+      if (end == TStepEnd::Interrupted) {
+        plan.Interrupted = true;
+      } else if (end != TStepEnd::Done) {
+        plan.Failures.push_back(url.Host + ": " + VisibleText(problem));
+      } else {
+        plan.Jobs.push_back(NewTreeWalk(url, parent, "", options, control));
+      }
+      return;
+    }
+    if (name.empty()) parent = "/";  // the top
+    plan.Jobs.push_back(NewTreeWalk(url, parent, name, options, control));
+    return;
+  }
+  const TPathLookup found = lookups.LookUp(url);
+  if (found.End == TStepEnd::Interrupted) {
+    plan.Interrupted = true;
+    return;
+  }
+  if (found.End != TStepEnd::Done) {
+    plan.Failures.push_back(WhereOf(url) + ": " + VisibleText(found.Problem));
+    return;
+  }
+  switch (found.Kind) {
+    case TPathKind::Folder:
+      plan.Jobs.push_back(NewTreeWalk(url, url.RemoteDir, url.FileName, options, control));
+      break;
+    case TPathKind::ClosedFolder:
+      plan.Failures.push_back(WhereOf(url) + ": the folder cannot be entered: " + VisibleText(found.Problem));
+      break;
+    case TPathKind::Missing:
+      plan.Failures.push_back(WhereOf(url) + ": no such file or folder (" + VisibleText(found.Problem) + ")");
+      break;
+    case TPathKind::File:
+    case TPathKind::Unknown:
+      // A file, or a name the server would not say anything about: the
+      // server's answer to the download decides.
+      plan.Jobs.push_back(NewDownload(url, options, control));
+      break;
+  }
+}
+
+}  // namespace
+
+TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control, TPathLookups& lookups) {
   TPlannedJobs plan;
-  const std::string localDir = FolderText(options.OutputDir);
-  const client::TTransferSwitches switches = SwitchesOf(options);
+  // Every URL is checked before any server is asked anything.
+  std::vector<TURLData> urls;
   for (const std::string& text : options.Arguments) {
-    TURLData url;
+    TURLData& url = urls.emplace_back();
     if (!ParseCommandURL(text, url, plan.Error)) return plan;
     const bool http = (url.Flags & engine::jfHTTP) != 0;
-    std::unique_ptr<TFTPJob> job;
-    if (options.Recursive) {
-      if (http) {
-        plan.Error = "-r needs an ftp:// URL: " + MaskURLPassword(text);
-        return plan;
-      }
-      const std::string folder = FolderPathOf(url);
-      if (folder.empty()) {
-        plan.Error = "get -r needs a folder below the top: " + MaskURLPassword(text);
-        return plan;
-      }
-      job = NewJob(AccountFor(url, options, control), engine::jkExplore, options);
-      SplitFolder(folder, job->RemoteDir, job->FileName);
-    } else {
-      if (url.FileName.empty()) {
-        plan.Error = "the URL names a folder (use -r to fetch its tree): " + MaskURLPassword(text);
-        return plan;
-      }
-      job = NewJob(AccountFor(url, options, control), engine::jkDownload, options);
-      job->AssignURL(url);
+    if (options.Recursive && http) {
+      plan.Error = "-r needs an ftp:// URL: " + VisibleText(MaskURLPassword(text));
+      return plan;
     }
+    if (!options.Recursive && url.FileName.empty()) {
+      plan.Error = "the URL names a folder (use -r to fetch its tree): " + VisibleText(MaskURLPassword(text));
+      return plan;
+    }
+  }
+  try {
+    for (const TURLData& url : urls) {
+      if (options.Recursive)
+        PlanTree(url, options, control, lookups, plan);
+      else
+        plan.Jobs.push_back(NewDownload(url, options, control));
+      if (plan.Interrupted) return plan;
+    }
+  } catch (const std::runtime_error& error) {
+    // Nobody to log on as: nothing was sent.
+    plan.Jobs.clear();
+    plan.Error = error.what();
+    return plan;
+  }
+  const std::string localDir = FolderText(options.OutputDir);
+  const client::TTransferSwitches switches = SwitchesOf(options);
+  for (auto& job : plan.Jobs) {
     job->LocalDir = localDir;
     client::SetTransferFlags(*job, switches);
-    plan.Jobs.push_back(std::move(job));
   }
-  // The folder is made once every URL has been found usable.
+  if (plan.Jobs.empty()) return plan;
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
   if (!fs::is_directory(options.OutputDir)) {

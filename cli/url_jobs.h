@@ -19,9 +19,15 @@ class TFTPServerInfo;
 
 namespace drelm::cli {
 
+class TPathLookups;
+
 struct TPlannedJobs {
   std::vector<std::unique_ptr<engine::TFTPJob>> Jobs;
   std::string Error;  // a usage error: nothing is to run
+  // URLs found unusable on their servers ("host:/path: why"): the run lists
+  // them with its failures.
+  std::vector<std::string> Failures;
+  bool Interrupted = false;  // a stop signal came while servers were asked
 };
 
 // The connection settings of the options on an account or on a controller
@@ -54,7 +60,14 @@ bool ParseCommandURL(const std::string& text, engine::TURLData& url, std::string
 // The remote folder a URL names, without a trailing "/" ("" for the top).
 std::string FolderPathOf(const engine::TURLData& url);
 
-TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control);
+// get: a download per URL; with -r a tree walk per folder URL. A URL that
+// ends with "/" names a folder ("ftp://host/" the top, whose content lands
+// directly in the output folder; any other folder lands in a folder of its
+// name there); "ftp://host" names the folder the server logs on into, also
+// saved directly into the output folder. Any other URL is looked up on its
+// server: a file is downloaded as without -r. The output folder is made
+// once there is something to save in it.
+TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control, TPathLookups& lookups);
 TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control);
 TPlannedJobs PlanRemove(const TCliOptions& options, engine::TDrelmControl& control);
 

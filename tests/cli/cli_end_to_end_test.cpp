@@ -368,6 +368,44 @@ TEST_F(CliEndToEnd, GetRecursiveFetchesATree) {
   EXPECT_TRUE(fs::is_directory(work / "down" / "tree" / "empty"));
 }
 
+TEST_F(CliEndToEnd, GetRecursiveOfAFileDownloadsIt) {
+  const std::string bytes = RandomBytes(200000, 11);
+  WriteFile(Server().Root() / "pub" / "file.bin", bytes);
+  const TCliResult result =
+      RunCli({"get", "-r", Url("/pub/file.bin"), "-o", (work / "down").string()}, Run());
+  ASSERT_EQ(result.Status, 0) << result.All();
+  ASSERT_TRUE(fs::is_regular_file(work / "down" / "file.bin"));
+  EXPECT_TRUE(ReadFile(work / "down" / "file.bin") == bytes);
+  EXPECT_THAT(result.Err, HasSubstr("1 file, 200,000 bytes, 0 failures"));
+}
+
+TEST_F(CliEndToEnd, GetRecursiveOfAMissingPathFailsAndMakesNothing) {
+  WriteFile(Server().Root() / "pub" / "here.bin", "here");
+  const TCliResult result = RunCli({"get", "-r", Url("/pub/none"), "-o", (work / "down").string()}, Run());
+  EXPECT_EQ(result.Status, 1) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("failed: 127.0.0.1:/pub/none: no such file or folder (550 "));
+  EXPECT_THAT(result.Err, HasSubstr("0 files, 0 bytes, 1 failure"));
+  EXPECT_FALSE(fs::exists(work / "down"));
+}
+
+// A folder named without "/" at its end is found to be one and fetched as a tree.
+TEST_F(CliEndToEnd, GetRecursiveOfAFolderNamedWithoutSlash) {
+  WriteFile(Server().Root() / "pub" / "tree" / "a.txt", "a\n");
+  WriteFile(Server().Root() / "pub" / "tree" / "sub" / "b.txt", "b\n");
+  const TCliResult result = RunCli({"get", "-r", Url("/pub/tree"), "-o", (work / "down").string()}, Run());
+  ASSERT_EQ(result.Status, 0) << result.All();
+  EXPECT_EQ(TreeOf(work / "down" / "tree"), TreeOf(Server().Root() / "pub" / "tree"));
+}
+
+TEST_F(CliEndToEnd, PutRecursiveIntoTheTop) {
+  const fs::path tree = work / "mine";
+  WriteFile(tree / "one.bin", RandomBytes(20000, 14));
+  WriteFile(tree / "sub" / "two.txt", "two\n");
+  const TCliResult result = RunCli({"put", "-r", tree.string(), Url("/")}, Run());
+  ASSERT_EQ(result.Status, 0) << result.All();
+  EXPECT_EQ(TreeOf(Server().Root() / "mine"), TreeOf(tree));
+}
+
 TEST_F(CliEndToEnd, PutRecursiveUploadsATree) {
   const fs::path tree = work / "mine";
   WriteFile(tree / "one.bin", RandomBytes(50000, 7));

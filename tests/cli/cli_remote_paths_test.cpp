@@ -1,7 +1,7 @@
 // How drelmftp-cli tells a file from a folder on a server that refuses
 // things: the look-up itself over a main connection (in this process), and
-// ls run as a program, against a scripted server holding a small tree with
-// folders that cannot be entered or listed.
+// get -r and ls run as programs, against a scripted server holding a small
+// tree with folders that cannot be entered or listed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -158,6 +158,25 @@ TEST_F(RemotePaths, ARefusedLogOnIsLostWithItsReason) {
 }
 
 // ---- the program -------------------------------------------------------------------------
+
+TEST_F(RemotePaths, GetRecursiveOfAFileTheServerWillNotDescribeDownloadsIt) {
+  TTempFolder work;
+  const TCliResult result =
+      RunCli({"get", "-r", Url("/locked/f.bin"), "-o", (work / "down").string()}, work.Path());
+  ASSERT_EQ(result.Status, 0) << result.All();
+  EXPECT_EQ(ReadFile(work / "down" / "f.bin"), "locked");
+  EXPECT_THAT(result.Err, HasSubstr("1 file, 6 bytes, 0 failures"));
+}
+
+TEST_F(RemotePaths, GetRecursiveOfAFolderThatCannotBeEnteredFailsAndMakesNothing) {
+  TTempFolder work;
+  const TCliResult result =
+      RunCli({"get", "-r", Url("/pub/shut"), "-o", (work / "down").string()}, work.Path());
+  EXPECT_EQ(result.Status, 1) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("failed: 127.0.0.1:/pub/shut: the folder cannot be entered: 550 "));
+  EXPECT_THAT(result.Err, HasSubstr("0 files, 0 bytes, 1 failure"));
+  EXPECT_FALSE(fs::exists(work / "down"));
+}
 
 TEST_F(RemotePaths, ListingALinkShowsItsOwnEntry) {
   TTempFolder work;
