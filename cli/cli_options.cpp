@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/command_breaks.h"
+#include "engine/command_text.h"
 
 namespace drelm::cli {
 
@@ -138,7 +139,7 @@ struct TParser {
     if (name == "--proxy") {
       if (!Value(name, inlineValue, o.Proxy)) return false;
       // The proxy's user and password go into commands to the proxy.
-      if (HoldsCommandBreak(o.Proxy)) return Fail("option --proxy cannot hold CR, LF or NUL");
+      if (engine::HoldsCommandBreak(o.Proxy)) return Fail("option --proxy cannot hold CR, LF or NUL");
       return IsHostAndPort(o.Proxy, true) || Fail("option --proxy takes HOST:PORT[:USER:PASSWORD]");
     }
     if (name == "--proxy-mode") {
@@ -154,7 +155,8 @@ struct TParser {
     }
     if (name == "--http-proxy") {
       if (!Value(name, inlineValue, o.HttpProxy)) return false;
-      if (HoldsCommandBreak(o.HttpProxy)) return Fail("option --http-proxy cannot hold CR, LF or NUL");
+      if (engine::HoldsCommandBreak(o.HttpProxy))
+        return Fail("option --http-proxy cannot hold CR, LF or NUL");
       return IsHostAndPort(o.HttpProxy, false) || Fail("option --http-proxy takes HOST:PORT");
     }
     if (name == "--save-queue") {

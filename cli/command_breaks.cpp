@@ -2,21 +2,18 @@
 
 #include <cstdio>
 
+#include "engine/command_text.h"
 #include "engine/text_tools.h"
 #include "engine/url_data.h"
 
 namespace drelm::cli {
 
-bool HoldsCommandBreak(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 bool URLHoldsCommandBreak(const std::string& url) {
-  if (HoldsCommandBreak(url)) return true;
+  if (engine::HoldsCommandBreak(url)) return true;
   if (!engine::StartsWithUpper(url, "FTP://")) return false;
   std::string decoded = url;
   // A URL with a bad escape is no URL at all; the parser says so.
-  return engine::DecodeURL(decoded) && HoldsCommandBreak(decoded);
+  return engine::DecodeURL(decoded) && engine::HoldsCommandBreak(decoded);
 }
 
 std::string VisibleText(std::string_view text) {

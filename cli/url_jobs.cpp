@@ -9,6 +9,7 @@
 #include "cli/password_mask.h"
 #include "cli/path_lookup.h"
 #include "client/transfer_flags.h"
+#include "engine/command_text.h"
 #include "engine/date_time.h"
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
@@ -232,7 +233,7 @@ TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control)
       return plan;
     }
     // The name goes into the server's commands (STOR, MKD).
-    if (HoldsCommandBreak(local.filename().string())) {
+    if (engine::HoldsCommandBreak(local.filename().string())) {
       plan.Error = "'" + VisibleText(path) + "' holds CR or LF in its name, which FTP cannot carry";
       return plan;
     }

@@ -9,6 +9,7 @@
 #include "cli/password_mask.h"
 #include "cli/progress_printer.h"
 #include "cli/run_summary.h"
+#include "engine/command_text.h"
 #include "engine/date_time.h"
 
 using namespace drelm;
@@ -104,8 +105,8 @@ TEST(CommandBreaks, FtpURLsAreCheckedDecodedHttpURLsAsTheyStand) {
       {"ftp://u:p@h/plain name/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(URLHoldsCommandBreak(c.url), c.refused) << VisibleText(c.url);
-  EXPECT_TRUE(HoldsCommandBreak(std::string("a\0", 2)));
-  EXPECT_FALSE(HoldsCommandBreak("a\tb"));
+  EXPECT_TRUE(engine::HoldsCommandBreak(std::string("a\0", 2)));
+  EXPECT_FALSE(engine::HoldsCommandBreak("a\tb"));
 }
 
 TEST(CommandBreaks, ControlBytesAreShownNotWritten) {
