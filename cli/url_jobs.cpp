@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -200,7 +201,12 @@ TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control,
     job->LocalDir = localDir;
     client::SetTransferFlags(*job, switches);
   }
-  if (plan.Jobs.empty()) return plan;
+  // A tree walk makes the folder itself once its start has been entered: a
+  // walk that fails at its start leaves nothing behind. Downloads need it
+  // there, and a folder that cannot be made is better told before the run.
+  const bool downloads = std::any_of(plan.Jobs.begin(), plan.Jobs.end(),
+                                     [](const auto& job) { return job->Kind == engine::jkDownload; });
+  if (!downloads) return plan;
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
   if (!fs::is_directory(options.OutputDir)) {

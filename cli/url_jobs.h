@@ -66,7 +66,7 @@ std::string FolderPathOf(const engine::TURLData& url);
 // name there); "ftp://host" names the folder the server logs on into, also
 // saved directly into the output folder. Any other URL is looked up on its
 // server: a file is downloaded as without -r. The output folder is made
-// once there is something to save in it.
+// here when a download is planned; a tree walk makes it itself.
 TPlannedJobs PlanGet(const TCliOptions& options, engine::TDrelmControl& control, TPathLookups& lookups);
 TPlannedJobs PlanPut(const TCliOptions& options, engine::TDrelmControl& control);
 TPlannedJobs PlanRemove(const TCliOptions& options, engine::TDrelmControl& control);

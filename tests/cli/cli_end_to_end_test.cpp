@@ -397,6 +397,37 @@ TEST_F(CliEndToEnd, GetRecursiveOfAFolderNamedWithoutSlash) {
   EXPECT_EQ(TreeOf(work / "down" / "tree"), TreeOf(Server().Root() / "pub" / "tree"));
 }
 
+// The top of the server, as "ftp://host/" or (the folder the server logs on
+// into, here the top) "ftp://host": its files and folders land directly in DIR.
+TEST_F(CliEndToEnd, GetRecursiveOfTheTopSavesItsContentDirectlyInTheFolder) {
+  WriteFile(Server().Root() / "top.bin", RandomBytes(30000, 12));
+  WriteFile(Server().Root() / "pub" / "a.txt", "a\n");
+  WriteFile(Server().Root() / "pub" / "deeper" / "b.bin", RandomBytes(5000, 13));
+  MakeFolder(Server().Root() / "empty");
+  for (const std::string& path : {std::string("/"), std::string()}) {
+    SCOPED_TRACE("URL path '" + path + "'");
+    const fs::path down = work / ("down" + std::to_string(path.size()));
+    const TCliResult result = RunCli({"get", "-r", Url(path), "-o", down.string()}, Run());
+    ASSERT_EQ(result.Status, 0) << result.All();
+    EXPECT_EQ(TreeOf(down), TreeOf(Server().Root()));
+    EXPECT_TRUE(fs::is_directory(down / "empty"));
+    EXPECT_THAT(result.Err, HasSubstr("3 files, 35,002 bytes, 0 failures"));
+  }
+}
+
+// A "/" at the end says folder: a file so named cannot be entered, and the
+// walk fails without making any folder, not even the output folder.
+TEST_F(CliEndToEnd, GetRecursiveOfAFileNamedAsAFolderFails) {
+  WriteFile(Server().Root() / "pub" / "file.bin", "file");
+  const TCliResult result =
+      RunCli({"get", "-r", Url("/pub/file.bin/"), "-o", (work / "down").string()}, Run());
+  if (WalkUnsupported(result)) GTEST_SKIP() << "the remote tree walk is not in this build";
+  EXPECT_EQ(result.Status, 1) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("failed: 127.0.0.1:/pub/file.bin"));
+  EXPECT_THAT(result.Err, HasSubstr("1 failure"));
+  EXPECT_FALSE(fs::exists(work / "down"));
+}
+
 TEST_F(CliEndToEnd, PutRecursiveIntoTheTop) {
   const fs::path tree = work / "mine";
   WriteFile(tree / "one.bin", RandomBytes(20000, 14));

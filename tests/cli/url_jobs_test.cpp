@@ -97,6 +97,7 @@ TEST_F(PlanGetTest, EachURLFormBecomesItsJob) {
   };
   for (const auto& c : cases) {
     lookups.Asked.clear();
+    fs::remove_all(work / "down");
     const TPlannedJobs plan = Plan({c.url});
     ASSERT_EQ(plan.Error, "") << c.url;
     EXPECT_THAT(plan.Failures, IsEmpty()) << c.url;
@@ -107,8 +108,9 @@ TEST_F(PlanGetTest, EachURLFormBecomesItsJob) {
     EXPECT_EQ(job.FileName, c.fileName) << c.url;
     EXPECT_EQ(job.LocalDir, Down()) << c.url;
     EXPECT_EQ(lookups.Asked, c.asked) << c.url;
+    // Made for a download; a tree walk makes it once its start is entered.
+    EXPECT_EQ(fs::is_directory(work / "down"), c.kind == engine::jkDownload) << c.url;
   }
-  EXPECT_TRUE(fs::is_directory(work / "down"));
 }
 
 TEST_F(PlanGetTest, PathsThatCannotBeFetchedAreFailuresAndMakeNoFolder) {
