@@ -71,4 +71,23 @@ TEST(CliCommandInjection, BreaksInURLsNamesAndProxyLogOnsAreRefusedBeforeAnythin
   EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
+// Names found inside a local tree come from the disk, not the command line:
+// the walk itself keeps them from the server.
+TEST(CliCommandInjection, ABrokenNameInsideAnUploadedTreeIsNeverSent) {
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(AnswerLikeAServer());
+  server.Start();
+  TTempFolder work;
+  MakeFolder(work / "run");
+  WriteFile(work / "tree" / "in\r\nDELE x", "in");
+  MakeFolder(work / "tree" / "sub\r\nDELE y");
+  const TCliResult result = RunCli(
+      {"put", "-r", (work / "tree").string(), "ftp://u:pw@127.0.0.1:" + std::to_string(server.Port()) + "/"},
+      work / "run");
+  EXPECT_NE(result.Status, 2) << result.All();
+  EXPECT_THAT(server.Commands(), ::testing::Contains(::testing::StartsWith("MKD ")));  // the tree was walked
+  for (const std::string& command : server.Commands())
+    EXPECT_THAT(command, ::testing::Not(HasSubstr("DELE")));
+}
+
 }  // namespace
