@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cli/cli_options.h"
 #include "cli/main_connection.h"
@@ -175,6 +178,29 @@ TEST_F(RemotePaths, GetRecursiveOfAFolderThatCannotBeEnteredFailsAndMakesNothing
   EXPECT_EQ(result.Status, 1) << result.All();
   EXPECT_THAT(result.Err, HasSubstr("failed: 127.0.0.1:/pub/shut: the folder cannot be entered: 550 "));
   EXPECT_THAT(result.Err, HasSubstr("0 files, 0 bytes, 1 failure"));
+  EXPECT_FALSE(fs::exists(work / "down"));
+}
+
+// Ctrl-C while a server is asked about a path: nothing has been queued, so
+// nothing is saved, and the program ends at once.
+TEST_F(RemotePaths, AStopSignalWhileLookingUpEndsTheProgram) {
+  tree.SetAction("CWD /pub/slow", [](TFtpSession&) {});  // never answered
+  TTempFolder work;
+  TCliProcess cli({"get", "-r", Url("/pub/slow"), "-o", (work / "down").string(), "--timeout", "60"},
+                  work.Path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto asked = [&] {
+    const std::vector<std::string> commands = server.Commands();
+    return std::find(commands.begin(), commands.end(), "CWD /pub/slow") != commands.end();
+  };
+  while (std::chrono::steady_clock::now() < deadline && !asked())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(asked());
+  cli.Signal(SIGINT);
+  const TCliResult result = cli.Wait(TMillis(20000));
+  EXPECT_EQ(result.Status, 130) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("interrupted before any transfer began"));
+  EXPECT_FALSE(fs::exists(work / "interrupted.lfq"));
   EXPECT_FALSE(fs::exists(work / "down"));
 }
 
