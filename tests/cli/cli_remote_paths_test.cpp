@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "cli/main_connection.h"
 #include "cli/path_lookup.h"
+#include "cli/server_path_lookups.h"
 #include "cli/signal_watch.h"
 #include "engine/url_data.h"
 #include "tests/cli/cli_process.h"
@@ -158,6 +159,28 @@ TEST_F(RemotePaths, ARefusedLogOnIsLostWithItsReason) {
   EXPECT_THAT(connection.Problem(), HasSubstr("all log-on attempts failed for 127.0.0.1"));
   EXPECT_EQ(connection.ChangeDir("/"), TStepEnd::Lost);
   EXPECT_THAT(connection.Problem(), HasSubstr("all log-on attempts failed"));
+}
+
+TEST_F(RemotePaths, LookUpsShareOneConnectionPerAccountAndKnowTheLogOnFolder) {
+  tree.StartIn("/pub");
+  TSignalWatch signals;
+  TServerPathLookups lookups(options, signals, stderr);
+  engine::TURLData folderUrl;
+  engine::TURLData bare;
+  engine::TURLData otherUser;
+  ASSERT_TRUE(engine::ParseURL(Url("/pub/open"), folderUrl));
+  ASSERT_TRUE(engine::ParseURL(Url(""), bare));
+  ASSERT_TRUE(
+      engine::ParseURL("ftp://u:p@127.0.0.1:" + std::to_string(server.Port()) + "/pub/f.bin", otherUser));
+  EXPECT_EQ(lookups.LookUp(folderUrl).Kind, TPathKind::Folder);  // the connection is in /pub/open now
+  std::string folder;
+  std::string problem;
+  // Told by the log-on, whatever the connection did since.
+  EXPECT_EQ(lookups.LogOnFolder(bare, folder, problem), TStepEnd::Done) << problem;
+  EXPECT_EQ(folder, "/pub/");
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+  EXPECT_EQ(lookups.LookUp(otherUser).Kind, TPathKind::File);
+  EXPECT_EQ(server.ConnectionCount(), 2u);
 }
 
 // ---- the program -------------------------------------------------------------------------
