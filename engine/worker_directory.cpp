@@ -20,7 +20,12 @@ bool TDrelm::ChangeDir(const std::string& directory) {
     }
     Notify(ncDirChangeRefused, nullptr, true);
   } catch (const std::exception& error) {
+    // A command refused before sending, or a connection that went away:
+    // the owner hears of the failed change all the same, and a worker
+    // without its connection ends.
     HandleError(error, true);
+    if (!ControlSocket->Connected()) Terminate();
+    Notify(ncDirChangeRefused, nullptr, true);
   }
   return false;
 }

@@ -314,3 +314,18 @@ TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysI
     EXPECT_LE(worker.DirList.size(), c.mostEntries);
   }
 }
+
+TEST(WorkerDirectory, AChangeThatLosesTheConnectionIsReportedAndEndsTheWorker) {
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn().Expect("CWD pub").Do("close", [](TFtpSession& s) { s.CloseControl(); }));
+  server.Start();
+  TWorkerHarness h(server.Host(), server.Port());
+  h.GiveOnNeedJob(jkChangeDir, "pub");
+  h.Start();
+  // Before, the job ended without a word and the owner waited for ever.
+  ASSERT_TRUE(h.RunUntilCode(ncDirChangeRefused));
+  const TNote& refused = h.Notes[h.IndexOf(ncDirChangeRefused)];
+  EXPECT_EQ(refused.JobKind, jkIdle);
+  EXPECT_EQ(refused.ErrorMessage, "connection closed by server");
+  EXPECT_TRUE(h.RunUntilEnded());
+}
