@@ -2,6 +2,7 @@
 // retry policy for failed ones, servers that refuse every log-on, and jobs
 // that ended without a report.
 #include <algorithm>
+#include <cstdint>
 
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
@@ -94,11 +95,15 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   const std::string path = job.RemoteDir + job.FileName;
   Log(FormatText(Message(download ? kDownloadFailed : kUploadFailed),
                  {info.Address, path, worker.ErrorMessage}));
-  job.Attempt += 1;
+  // Whether another try is due is decided before the failure is counted:
+  // the counter may come from a file or another program and stops at its
+  // largest value instead of wrapping round.
+  const bool attemptsLeft = job.Attempt < job.MaxAttempts;
+  if (job.Attempt < INT32_MAX) job.Attempt += 1;
   EndRunning(worker, download ? TJobEnd::DownloadFailed : TJobEnd::UploadFailed, &job);
   std::unique_ptr<TFTPJob> copy = job.Clone();
   copy->Kind = download ? engine::jkDownload : engine::jkUpload;
-  if (job.MaxAttempts >= job.Attempt && !worker.Cancelled) {
+  if (attemptsLeft && !worker.Cancelled) {
     InsertQueueRowAtTop(std::move(copy));
     return;
   }
