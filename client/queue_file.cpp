@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bookmarks/enh_file_stream.h"
+#include "client/server_info_index.h"
 #include "client/transfer_limits.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
@@ -226,6 +227,7 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
   const auto note = [&report](const std::string& line) {
     if (report) report(line);
   };
+  TServerInfoIndex accounts(control);
   // The size is asked once: asking it moves the stream, which costs a read
   // per record.
   const std::int64_t size = file.Size();
@@ -247,10 +249,17 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
       // An account never reached has no address: it is found by its host
       // name, not matched with every other account that lacks one.
       const std::string& host = info->Address.empty() ? info->Hostname : info->Address;
-      TFTPServerInfo* known = control.FindServerInfo(host, info->Username, info->Port);
-      current = known != nullptr ? known : control.AddServerInfo(std::move(info));
+      current = accounts.Find(host, info->Username, info->Port);
+      if (current == nullptr) {
+        current = control.AddServerInfo(std::move(info));
+        accounts.Add(current);
+      }
     } else if (tag == "RM") {
-      if (current != nullptr) control.ReleaseServerInfo(current);
+      if (current != nullptr) {
+        // The controller lets an account go once nothing counts it.
+        if (current->JobRefs == 0 && current->ThreadRefs == 0) accounts.Remove(current);
+        control.ReleaseServerInfo(current);
+      }
       current = nullptr;
     } else if (tag == "QI") {
       auto job = std::make_unique<TFTPJob>();
