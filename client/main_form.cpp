@@ -178,16 +178,17 @@ void TMainForm::ApplyLanguage() {
 }
 
 bool TMainForm::FormClose() {
-  // The jobs the workers are busy with go back to the head of the queue
-  // first, so that the saved queue holds them and the next start resumes
-  // them; their workers are stopped below.
-  queue_.ReturnRunningJobs();
+  // The jobs the workers are busy with are saved ahead of the queue, so that
+  // the next start resumes them. They stay with their workers until the
+  // save has succeeded: a refused close leaves every job where it was.
   try {
-    SaveQueueFile(host_.ProgramDir + "default.lfq");
+    client::SaveQueueFile(host_.ProgramDir + "default.lfq", DrelmControl1, queue_.UnfinishedJobs());
   } catch (const std::exception& error) {
     ShowError(error.what());
     return false;
   }
+  // Their workers are stopped below; what they report meanwhile finds no job.
+  queue_.ReturnRunningJobs();
   queue_.ClearQueue();
   queue_.UpdateQueueCount();
   if (host_.Pause) host_.Pause(150);

@@ -156,6 +156,10 @@ class TTransferQueue {
   // head of the queue (in the order they were handed out) without starting
   // anything; their workers are then no longer counted as running them.
   void ReturnRunningJobs();
+  // What a run that ends now leaves undone, in the order ReturnRunningJobs
+  // would leave it: the running jobs as handed out, then the queued rows.
+  // Nothing moves.
+  std::vector<const engine::TFTPJob*> UnfinishedJobs() const;
 
   // ---- the controller's events ------------------------------------------------------
   void DrelmControl1NeedJob(engine::TDrelm& worker);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bookmarks/enh_file_stream.h"
 #include "client/byte_size.h"
 #include "engine/job_kinds.h"
@@ -281,6 +283,51 @@ TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
   std::vector<std::string> names;
   for (const TListRow& row : view->Rows["QueueList"]) names.push_back(row.SubItems.at(0));
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
+  program.reset();  // its workers go before the server
+}
+
+// A close refused because the queue file cannot be written leaves the
+// running jobs with their workers: when those transfers then fail, each job
+// comes back to the queue once, and the next close saves each once.
+TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
+  auto files = std::make_shared<TMemoryFiles>();
+  for (const char* name : {"/pub/a.txt", "/pub/b.bin", "/pub/c.iso"}) files->Put(name, "data");
+  auto gate = std::make_shared<drelm::testing::TRetrGate>();
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(files, {.holdRetr = gate}));
+  server.Start();
+  std::filesystem::create_directories(folder / "in");
+  WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
+  TMainForm& form = Start().MainForm();
+  form.UserClick("StopProcessButton");  // processing on: three workers take the three jobs
+  ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
+
+  std::filesystem::remove(folder / "default.lfq");
+  std::filesystem::create_directory(folder / "default.lfq");  // the queue file cannot be written
+  form.Exit1Click();
+  ASSERT_FALSE(form.Closed());
+  EXPECT_EQ(form.Queue().Count(), 0) << "the running jobs stay with their workers";
+  EXPECT_EQ(form.Queue().RunningCount(), 3);
+
+  form.UserClick("StopProcessButton");  // processing off: failed jobs wait in the queue
+  gate->Open();
+  const auto failures = [&] {
+    return std::count_if(form.LogLines().begin(), form.LogLines().end(),
+                         [](const std::string& line) { return line.starts_with("! Download failed"); });
+  };
+  ASSERT_TRUE(loop.RunUntil([&] { return failures() == 3 && form.Queue().RunningCount() == 0; }, 20000));
+  std::vector<std::string> queued;
+  for (int i = 0; i < form.Queue().Count(); ++i) queued.push_back(form.Queue().Job(i).FileName);
+  EXPECT_THAT(queued, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
+
+  std::filesystem::remove(folder / "default.lfq");
+  form.Exit1Click();
+  ASSERT_TRUE(form.Closed());
+  program.reset();
+  Start();
+  std::vector<std::string> saved;
+  for (const TListRow& row : view->Rows["QueueList"]) saved.push_back(row.SubItems.at(0));
+  EXPECT_THAT(saved, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
 
