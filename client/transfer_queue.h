@@ -102,7 +102,8 @@ class TTransferQueue {
   // servers wait for a free slot ends at once instead of at its idle
   // time-out (drelmftp-cli has no one waiting to reuse it).
   bool FreeSlotsOfIdleWorkers = false;
-  // "BytesDrelmed": bytes of completed downloads, never negative.
+  // "BytesDrelmed": bytes of completed downloads, never negative; it stops
+  // at the largest 64-bit value.
   std::int64_t BytesDrelmed = 0;
   // Set while the front end is being destroyed: the failure handlers do nothing.
   bool Closing = false;

@@ -64,7 +64,10 @@ void TTransferQueue::JobEndedWithoutPolicy(TDrelm& worker, TJobEnd end) {
 
 void TTransferQueue::DrelmControl1EndDownload(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
-  BytesDrelmed = std::max<std::int64_t>(0, BytesDrelmed + job.Size);
+  // The size comes from the server and may be any 64-bit number: the count
+  // stops at the largest value instead of wrapping round.
+  const std::int64_t size = std::max<std::int64_t>(0, job.Size);
+  BytesDrelmed = BytesDrelmed > INT64_MAX - size ? INT64_MAX : std::max<std::int64_t>(0, BytesDrelmed + size);
   std::string prefix = worker.Resumed ? Message(kResumedPrefix) : std::string();
   if (job.Flags & engine::jfHTTP) prefix += "HTTP ";
   Log(FormatText(Message(kDownloadComplete),

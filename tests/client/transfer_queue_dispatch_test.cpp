@@ -142,6 +142,20 @@ TEST(QueueRetry, AnAttemptCounterAtItsLargestValueDoesNotWrap) {
   EXPECT_EQ(q.Queue.Failure(0).Job->Attempt, INT32_MAX);
 }
 
+// The count of downloaded bytes near its largest value: a completed
+// download stops it there instead of wrapping round to a negative sum.
+TEST(QueueRetry, TheDownloadedBytesCountStopsAtItsLargestValue) {
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
+  files->Put("/b.bin", "second file");
+  q.Queue.BytesDrelmed = INT64_MAX - 3;
+  q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/b.bin", local.Path().string() + "/"));
+  q.Queue.SetProcessing(true);
+  ASSERT_TRUE(q.RunUntilIdle());
+  EXPECT_EQ(ReadFile(local / "b.bin"), "second file");
+  EXPECT_EQ(q.Queue.BytesDrelmed, INT64_MAX);
+}
+
 TEST(QueueRetry, FailedDownloadGoesBackToTheHeadUntilItsAttemptsAreUsedUp) {
   TOneServerQueue s;
   auto& [files, server, local, q, info] = s;
