@@ -6,6 +6,7 @@
 
 #include "client/byte_size.h"
 #include "client/queue_file.h"
+#include "client/url_password_mask.h"
 #include "platform/disk_space.h"
 #include "platform/text_format.h"
 #include "platform/thread_priority.h"
@@ -278,7 +279,9 @@ void TMainForm::Help1Click() {
   SetEnabled("Translation1", Resloader1.Version != services::kNoLanguageVersion);
 }
 
-void TMainForm::ConnectToURL(const std::string& url) { AddLogLine("~ " + Message(24) + ": " + url); }
+void TMainForm::ConnectToURL(const std::string& url) {
+  AddLogLine("~ " + Message(24) + ": " + MaskURLPassword(url));
+}
 
 // ---- shared ------------------------------------------------------------------------------
 

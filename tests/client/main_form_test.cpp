@@ -558,6 +558,13 @@ TEST_F(MainWindow, AURLOnTheCommandLineIsHandedOn) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(MainWindow, AURLOnTheCommandLineIsLoggedWithoutItsPassword) {
+  TMainForm& form = Start({"ftp://bob:s3cret@files.example.org/pub/"}).MainForm();
+  EXPECT_THAT(form.LogLines(),
+              ::testing::Contains("~ Quick Connect: ftp://bob:*****@files.example.org/pub/"));
+  for (const auto& [text, color] : view->LogLines) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+}
+
 TEST_F(MainWindow, QueueProcessingButtonTogglesWithItsHint) {
   TMainForm& form = Start().MainForm();
   ASSERT_TRUE(form.QueueProcessingOn());
