@@ -1,4 +1,5 @@
-// The transfer queue at 100,000 jobs: saving and loading the queue file, and
+// The transfer queue at 100,000 jobs: saving and loading the queue file (and
+// loading one of 10,000 distinct servers), and
 // how long the dispatch takes to answer a worker that asks for work (the
 // first job of its server at the head of the queue, or behind every other
 // job), and one StartWorkers pass that finds no room for any server.
@@ -132,6 +133,42 @@ void BM_LoadQueueFileWhileProcessing(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * jobs);
 }
 BENCHMARK(BM_LoadQueueFileWhileProcessing)->Arg(10000)->Arg(kJobs)->Unit(benchmark::kMillisecond);
+
+// A file of `servers` distinct server records with one job each: every
+// record is looked up among the accounts read before it, so a lookup that
+// walks them all makes the load grow with the square of their number.
+void BM_LoadQueueFileOfDistinctServers(benchmark::State& state) {
+  const int servers = static_cast<int>(state.range(0));
+  const std::string file = ScratchFile("queue-bench-servers");
+  {
+    engine::TDrelmControl control;
+    client::TTransferQueue queue(control);
+    for (int i = 0; i < servers; ++i) {
+      auto info = std::make_unique<engine::TFTPServerInfo>();
+      info->Hostname = "host" + std::to_string(i) + ".example";
+      info->Username = "anonymous";
+      info->Port = 21;
+      info->Timeout = 60;
+      info->ConRetries = 3;
+      info->Idletimeout = 30;
+      queue.AppendQueueRow(Job(control.AddServerInfo(std::move(info)), i));
+    }
+    client::SaveQueueFile(file, control, queue);
+    queue.ClearQueue();
+  }
+  for (auto _ : state) {
+    engine::TDrelmControl control;
+    client::TTransferQueue queue(control);
+    if (client::LoadQueueFile(file, control, queue, engine::pmNone) != servers)
+      state.SkipWithError("not every job was loaded");
+    state.PauseTiming();
+    queue.ClearQueue();
+    state.ResumeTiming();
+  }
+  std::remove(file.c_str());
+  state.SetItemsProcessed(state.iterations() * servers);
+}
+BENCHMARK(BM_LoadQueueFileOfDistinctServers)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The worker's server has nothing queued; 100,000 jobs of another server
 // wait (an idle worker asks about once a second).

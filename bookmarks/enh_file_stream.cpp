@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace drelm::bookmarks {
 
@@ -23,42 +25,94 @@ std::string Reason() { return std::strerror(errno); }
 
 std::string ScrambleText(std::string_view text) {
   std::string result(text);
-  for (std::size_t k = 1; k <= result.size(); ++k) result[k - 1] = static_cast<char>(result[k - 1] ^ kKey[k % 4]);
+  for (std::size_t k = 1; k <= result.size(); ++k)
+    result[k - 1] = static_cast<char>(result[k - 1] ^ kKey[k % 4]);
   return result;
 }
 
-TEnhFileStream::TEnhFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
+TEnhFileStream::TEnhFileStream(const std::string& fileName, TFileMode mode, TSaveFault fault)
+    : name_(fileName), fault_(std::move(fault)) {
   if (mode == TFileMode::Create) {
-    file_ = CreateOwnerOnly(fileName);
+    CreateTemporary();
     return;
   }
   file_ = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "r+b");
   if (file_ == nullptr) throw EStreamError("Cannot open file \"" + fileName + "\". " + Reason());
 }
 
-// The files hold passwords (scrambled, not encrypted): a new file is made
-// readable by its owner alone, and a file that is replaced is narrowed to
-// that before anything is written into it.
-std::FILE* TEnhFileStream::CreateOwnerOnly(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\". " + Reason());
+// The files hold passwords (scrambled, not encrypted): the temporary file is
+// readable by its owner alone from the moment it exists, whatever the umask.
+// It lies beside the file it replaces, so that the rename stays on one file
+// system and is atomic.
+void TEnhFileStream::CreateTemporary() {
+  std::string pattern = name_ + ".XXXXXX";
+  const int fd = Injected(TSaveStep::CreateTemporary) ? -1 : ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) throw EStreamError("Cannot create file \"" + name_ + "\". " + Reason());
   std::FILE* file = nullptr;
   if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0) file = ::fdopen(fd, "w+b");
   if (file == nullptr) {
     const int savedErrno = errno;
     ::close(fd);
+    ::unlink(pattern.c_str());
     errno = savedErrno;
-    throw EStreamError("Cannot create file \"" + fileName + "\". " + Reason());
+    throw EStreamError("Cannot create file \"" + name_ + "\". " + Reason());
   }
-  return file;
+  file_ = file;
+  temporary_ = std::move(pattern);
 }
 
 TEnhFileStream::~TEnhFileStream() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool TEnhFileStream::Injected(TSaveStep step) {
+  if (!fault_ || !fault_(step)) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+void TEnhFileStream::FailSave() {
+  const int savedErrno = errno;
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  errno = savedErrno;
+  throw EStreamError("Cannot write file \"" + name_ + "\". " + Reason());
+}
+
+// Flushed, on disk, closed, then renamed over the old file: a crash at any
+// moment leaves either the old file or the whole new one.
+void TEnhFileStream::PutInPlace() {
+  if (Injected(TSaveStep::Flush) || std::fflush(file_) != 0) FailSave();
+  if (Injected(TSaveStep::Sync) || ::fsync(::fileno(file_)) != 0) FailSave();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (Injected(TSaveStep::Close)) {
+    const int savedErrno = errno;
+    std::fclose(file);
+    errno = savedErrno;
+    FailSave();
+  }
+  if (std::fclose(file) != 0) FailSave();
+  if (Injected(TSaveStep::Rename) || std::rename(temporary_.c_str(), name_.c_str()) != 0) FailSave();
+  temporary_.clear();
+  // The rename itself reaches the disk with the folder.
+  const std::string folder = std::filesystem::path(name_).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 void TEnhFileStream::Close() {
   if (file_ == nullptr) return;
+  if (!temporary_.empty()) {
+    PutInPlace();
+    return;
+  }
   std::FILE* file = file_;
   file_ = nullptr;
   const bool flushed = std::fflush(file) == 0;
@@ -75,7 +129,8 @@ std::size_t TEnhFileStream::Read(void* buffer, std::size_t count) {
 
 void TEnhFileStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return;
-  if (std::fwrite(buffer, 1, count, file_) != count)
+  // A file being created is thrown away by the destructor after this.
+  if (Injected(TSaveStep::Write) || std::fwrite(buffer, 1, count, file_) != count)
     throw EStreamError("Cannot write file \"" + name_ + "\". " + Reason());
 }
 
@@ -90,7 +145,8 @@ std::int64_t TEnhFileStream::Size() {
 }
 
 void TEnhFileStream::Seek(std::int64_t position) {
-  if (fseeko(file_, position, SEEK_SET) != 0) throw EStreamError("Cannot seek in \"" + name_ + "\". " + Reason());
+  if (fseeko(file_, position, SEEK_SET) != 0)
+    throw EStreamError("Cannot seek in \"" + name_ + "\". " + Reason());
 }
 
 void TEnhFileStream::ReadExactly(void* buffer, std::size_t count) {
@@ -113,7 +169,8 @@ void TEnhFileStream::WriteWord(std::uint16_t value) {
 void TEnhFileStream::WriteInteger(std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                                 static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+                                 static_cast<std::uint8_t>(bits >> 16),
+                                 static_cast<std::uint8_t>(bits >> 24)};
   Write(bytes, 4);
 }
 
@@ -144,9 +201,9 @@ void TEnhFileStream::ReadWord(std::uint16_t& value) {
 void TEnhFileStream::ReadInteger(std::int32_t& value) {
   std::uint8_t bytes[4];
   ReadExactly(bytes, 4);
-  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                    (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                    (static_cast<std::uint32_t>(bytes[3]) << 24));
+  value = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
 }
 
 void TEnhFileStream::ReadByte(std::uint8_t& value) {

@@ -6,9 +6,10 @@
 
 #include "client/byte_size.h"
 #include "client/queue_file.h"
+#include "client/url_password_mask.h"
 #include "platform/disk_space.h"
-#include "platform/thread_priority.h"
 #include "platform/text_format.h"
+#include "platform/thread_priority.h"
 #include "services/dialog_captions.h"
 #include "services/message_table.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 // The menus the language file names, with their sections.
 constexpr std::pair<const char*, const char*> kMenus[] = {
-    {"MainMenu1", "Mainform.MainMenu"},   {"ThreadPopupMenu", "Mainform.ThreadPopupMenu"},
-    {"LocalMenu", "Mainform.LocalMenu"},  {"RemoteMenu", "Mainform.RemoteMenu"},
+    {"MainMenu1", "Mainform.MainMenu"},          {"ThreadPopupMenu", "Mainform.ThreadPopupMenu"},
+    {"LocalMenu", "Mainform.LocalMenu"},         {"RemoteMenu", "Mainform.RemoteMenu"},
     {"TrayPopupMenu", "Mainform.TrayPopupMenu"},
 };
 
@@ -178,16 +179,17 @@ void TMainForm::ApplyLanguage() {
 }
 
 bool TMainForm::FormClose() {
-  // The jobs the workers are busy with go back to the head of the queue
-  // first, so that the saved queue holds them and the next start resumes
-  // them; their workers are stopped below.
-  queue_.ReturnRunningJobs();
+  // The jobs the workers are busy with are saved ahead of the queue, so that
+  // the next start resumes them. They stay with their workers until the
+  // save has succeeded: a refused close leaves every job where it was.
   try {
-    SaveQueueFile(host_.ProgramDir + "default.lfq");
+    client::SaveQueueFile(host_.ProgramDir + "default.lfq", DrelmControl1, queue_.UnfinishedJobs());
   } catch (const std::exception& error) {
     ShowError(error.what());
     return false;
   }
+  // Their workers are stopped below; what they report meanwhile finds no job.
+  queue_.ReturnRunningJobs();
   queue_.ClearQueue();
   queue_.UpdateQueueCount();
   if (host_.Pause) host_.Pause(150);
@@ -262,7 +264,8 @@ void TMainForm::KeywordSearchClick() {
 }
 
 void TMainForm::WebPage1Click() {
-  if (host_.Desktop && !host_.Desktop->Open(kProductWebPage)) ShowError(std::string("Cannot open ") + kProductWebPage);
+  if (host_.Desktop && !host_.Desktop->Open(kProductWebPage))
+    ShowError(std::string("Cannot open ") + kProductWebPage);
 }
 
 void TMainForm::Translation1Click() {
@@ -272,13 +275,18 @@ void TMainForm::Translation1Click() {
                  services::mkInformation, forms::bsOK);
 }
 
-void TMainForm::Help1Click() { SetEnabled("Translation1", Resloader1.Version != services::kNoLanguageVersion); }
+void TMainForm::Help1Click() {
+  SetEnabled("Translation1", Resloader1.Version != services::kNoLanguageVersion);
+}
 
-void TMainForm::ConnectToURL(const std::string& url) { AddLogLine("~ " + Message(24) + ": " + url); }
+void TMainForm::ConnectToURL(const std::string& url) {
+  AddLogLine("~ " + Message(24) + ": " + MaskURLPassword(url));
+}
 
 // ---- shared ------------------------------------------------------------------------------
 
-int TMainForm::ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons) {
+int TMainForm::ShowMessageBox(const std::string& text, services::TMessageKind kind,
+                              forms::TButtonSet buttons) {
   if (!view_) return forms::mrCancel;
   return view_->MessageBox(text, services::DialogCaption(kind), kind, buttons);
 }
@@ -301,10 +309,13 @@ void TMainForm::SetQueueProcessing(bool on) {
 }
 
 int TMainForm::LoadQueueFile(const std::string& fileName) {
-  return client::LoadQueueFile(fileName, DrelmControl1, queue_, DrelmControl1.Mode);
+  return client::LoadQueueFile(fileName, DrelmControl1, queue_, DrelmControl1.Mode,
+                               [this](const std::string& line) { AddLogLine("! " + line); });
 }
 
-void TMainForm::SaveQueueFile(const std::string& fileName) { client::SaveQueueFile(fileName, DrelmControl1, queue_); }
+void TMainForm::SaveQueueFile(const std::string& fileName) {
+  client::SaveQueueFile(fileName, DrelmControl1, queue_);
+}
 
 // ---- what the settings apply ------------------------------------------------------------------
 
@@ -360,7 +371,9 @@ void TMainForm::SetColumnWidth(TPane pane, int column, int width) {
   if (view_) view_->SetColumnWidth(ListOf(pane), column, width);
 }
 
-settings::TWindowSize TMainForm::WindowSize() const { return view_ ? view_->WindowSize() : settings::TWindowSize{}; }
+settings::TWindowSize TMainForm::WindowSize() const {
+  return view_ ? view_->WindowSize() : settings::TWindowSize{};
+}
 
 void TMainForm::MaximizeWindow() {
   if (view_) view_->MaximizeWindow();
@@ -383,7 +396,8 @@ void TMainForm::SetCaptionColor(int index, settings::TColor color) {
 void TMainForm::ChangeLocalDir(const std::string& folder) {
   // "." and other relative folders are taken from the working folder.
   std::error_code error;
-  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  std::filesystem::path path =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
   std::string shown = error || path.empty() ? folder : path.string();
   if (shown.empty() || shown.back() != '/') shown += '/';
   localDir_ = shown;

@@ -31,9 +31,11 @@ namespace drelm::client {
 // The version the program reports in its language information.
 inline constexpr const char* kProductWebPage = "https://drelmftp.example.org/";
 inline constexpr const char* kTranslationInfoFormat =
-    "DrelmFTP Localized Version\r\nLanguage: %s\r\nProgram Version: %d\r\nTranslation Version: %d\r\n\r\nTranslation "
+    "DrelmFTP Localized Version\r\nLanguage: %s\r\nProgram Version: %d\r\nTranslation Version: "
+    "%d\r\n\r\nTranslation "
     "by %s <%s> !";
-inline constexpr const char* kOldLanguageFileWarning = "WARNING: Cannot use language file. Need a newer version !";
+inline constexpr const char* kOldLanguageFileWarning =
+    "WARNING: Cannot use language file. Need a newer version !";
 inline constexpr const char* kOldLanguageFileAdvice =
     "Checkout the DrelmFTP Web Page (see Help menu) for an updated translation file.";
 inline constexpr std::size_t kMaxLogLines = 100;
@@ -110,7 +112,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WebPage1Click();
   void Translation1Click();
   void Help1Click();
-  // A URL from the command line; quick connect will take it.
+  // A URL from the command line, logged with its password masked; quick
+  // connect will take it.
   void ConnectToURL(const std::string& url);
 
   // ---- layout (main_form_layout.cpp) ------------------------------------------------------
@@ -160,8 +163,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetLogActive(settings::TLogKind log, bool active) override;
   void SetAutoSizeChecked(bool checked) override;
   int SortKey(settings::TPane pane) const override { return sortKeys_[pane == settings::TPane::Remote]; }
-  void SetSortKey(settings::TPane pane, int key) override { sortKeys_[pane == settings::TPane::Remote] = key; }
-  bool DirectoriesFirst(settings::TPane pane) const override { return dirsFirst_[pane == settings::TPane::Remote]; }
+  void SetSortKey(settings::TPane pane, int key) override {
+    sortKeys_[pane == settings::TPane::Remote] = key;
+  }
+  bool DirectoriesFirst(settings::TPane pane) const override {
+    return dirsFirst_[pane == settings::TPane::Remote];
+  }
   void SetDirectoriesFirst(settings::TPane pane, bool first) override;
   int ColumnWidth(settings::TPane pane, int column) const override;
   void SetColumnWidth(settings::TPane pane, int column, int width) override;

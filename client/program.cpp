@@ -73,6 +73,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   connectForm_ = std::make_unique<settings::TConnectForm>();
   connectForm_->Defaults = [this] { return dataModule_->ConnectDefaults(); };
   connectForm_->MainCaptionColors = [this] { return mainForm_->CaptionColors(); };
+  connectForm_->ShowRefusal = [this](const std::string& text) { mainForm_->ShowError(text); };
   connectForm_->ClearFields();
   try {
     mainForm_->Resloader1.TranslateForm(*connectForm_, "ConnectForm");

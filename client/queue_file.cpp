@@ -1,5 +1,6 @@
 #include "client/queue_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "bookmarks/enh_file_stream.h"
+#include "client/server_info_index.h"
+#include "client/transfer_limits.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
 #include "engine/server_info.h"
+#include "settings/command_line_text.h"
+#include "settings/connection_limits.h"
 
 namespace drelm::client {
 
@@ -126,34 +131,87 @@ bool IsQueueKind(std::uint8_t kind) {
          kind == engine::jkUpload || kind == engine::jkRecDelete;
 }
 
+// ---- what a record may hold ------------------------------------------------------------
+
+// The first text field of the account that would break an FTP command line,
+// by the name a report gives it; null when all are sound.
+const char* BrokenServerField(const TFTPServerInfo& info) {
+  const std::pair<const std::string*, const char*> fields[] = {
+      {&info.Address, "address"},   {&info.Hostname, "host name"},       {&info.Username, "user name"},
+      {&info.Password, "password"}, {&info.ProxyServer, "proxy server"},
+  };
+  for (const auto& [text, name] : fields)
+    if (settings::BreaksCommandLine(*text)) return name;
+  return nullptr;
+}
+
+const char* BrokenJobField(const TFTPJob& job) {
+  const std::pair<const std::string*, const char*> fields[] = {
+      {&job.LocalDir, "local folder"}, {&job.RemoteDir, "remote folder"}, {&job.FileName, "file name"}};
+  for (const auto& [text, name] : fields)
+    if (settings::BreaksCommandLine(*text)) return name;
+  return nullptr;
+}
+
+void ClampServerNumbers(TFTPServerInfo& info) {
+  info.ConRetries = static_cast<std::uint16_t>(settings::kConRetriesRange.Clamp(info.ConRetries));
+  info.Timeout = settings::kConTimeoutRange.Clamp(info.Timeout);
+  info.RetryDelay = settings::kRetryDelayRange.Clamp(info.RetryDelay);
+  info.Idletimeout = settings::kIdleTimeoutRange.Clamp(info.Idletimeout);
+}
+
+// A queued job has attempts left: a counter beyond the limit would fail the
+// job at its next failure just as the limit itself does.
+void ClampJobNumbers(TFTPJob& job) {
+  job.MaxAttempts = std::clamp(job.MaxAttempts, kMinAttempts, kMaxAttempts);
+  job.Attempt = std::clamp(job.Attempt, 1, job.MaxAttempts);
+}
+
+std::string SkippedServerText(int record, const char* field) {
+  return "Queue file record " + std::to_string(record) + ": a server account whose " + field +
+         " holds a line break or NUL character was skipped with the jobs that follow it";
+}
+
+std::string SkippedJobText(int record, const char* field) {
+  return "Queue file record " + std::to_string(record) + ": a job whose " + field +
+         " holds a line break or NUL character was skipped";
+}
+
 }  // namespace
 
 void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& control,
-                   const TTransferQueue& queue) {
-  // The queue's rows by account, in one pass, in queue order.
+                   const std::vector<const TFTPJob*>& jobs, const bookmarks::TSaveFault& fault) {
+  // The jobs by account, in one pass, in their order.
   std::unordered_map<const TFTPServerInfo*, std::vector<const TFTPJob*>> jobsOf;
   for (int index = 0; index < control.ServerInfoCount(); ++index) jobsOf[control.ServerInfos(index)];
-  for (int row = 0; row < queue.Count(); ++row) {
-    const TFTPJob& job = queue.Job(row);
-    const auto found = jobsOf.find(job.ServerInfo());
-    if (found != jobsOf.end()) found->second.push_back(&job);
+  for (const TFTPJob* job : jobs) {
+    const auto found = jobsOf.find(job->ServerInfo());
+    if (found != jobsOf.end()) found->second.push_back(job);
   }
 
-  TEnhFileStream file(fileName, TFileMode::Create);
+  TEnhFileStream file(fileName, TFileMode::Create, fault);
   file.Write(kQueueFileMagic, sizeof kQueueFileMagic);
   file.WriteWord(kQueueFileVersion);
   for (int index = 0; index < control.ServerInfoCount(); ++index) {
     const TFTPServerInfo* info = control.ServerInfos(index);
     WriteServerRecord(file, *info);
-    const std::vector<const TFTPJob*>& jobs = jobsOf[info];
-    for (const TFTPJob* job : jobs) WriteJobRecord(file, *job);
-    if (jobs.empty()) file.WriteString("RM");
+    const std::vector<const TFTPJob*>& own = jobsOf[info];
+    for (const TFTPJob* job : own) WriteJobRecord(file, *job);
+    if (own.empty()) file.WriteString("RM");
   }
   file.Close();
 }
 
+void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& control,
+                   const TTransferQueue& queue, const bookmarks::TSaveFault& fault) {
+  std::vector<const TFTPJob*> jobs;
+  jobs.reserve(static_cast<std::size_t>(queue.Count()));
+  for (int row = 0; row < queue.Count(); ++row) jobs.push_back(&queue.Job(row));
+  SaveQueueFile(fileName, control, jobs, fault);
+}
+
 int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, TTransferQueue& queue,
-                  engine::TProxyMode modeOf4100) {
+                  engine::TProxyMode modeOf4100, const TQueueFileReport& report) {
   std::error_code error;
   if (!std::filesystem::exists(fileName, error)) return 0;
   TEnhFileStream file(fileName, TFileMode::OpenRead);
@@ -166,30 +224,54 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
   const auto version = static_cast<std::uint16_t>(versionBytes[0] | (versionBytes[1] << 8));
   if (version < kOldestQueueFileVersion) throw EQueueFileError(queue.Message(kNotAQueueFile));
 
+  const auto note = [&report](const std::string& line) {
+    if (report) report(line);
+  };
+  TServerInfoIndex accounts(control);
   // The size is asked once: asking it moves the stream, which costs a read
   // per record.
   const std::int64_t size = file.Size();
   TFTPServerInfo* current = nullptr;
   int count = 0;
+  int record = 0;
   while (file.Position() < size) {
     const std::string tag = file.ReadString();
+    ++record;
     if (tag == "SV") {
       auto info = std::make_unique<TFTPServerInfo>();
       ReadServerFields(file, *info, version, modeOf4100);
+      current = nullptr;
+      if (const char* field = BrokenServerField(*info)) {
+        note(SkippedServerText(record, field));
+        continue;
+      }
+      ClampServerNumbers(*info);
       // An account never reached has no address: it is found by its host
       // name, not matched with every other account that lacks one.
       const std::string& host = info->Address.empty() ? info->Hostname : info->Address;
-      TFTPServerInfo* known = control.FindServerInfo(host, info->Username, info->Port);
-      current = known != nullptr ? known : control.AddServerInfo(std::move(info));
+      current = accounts.Find(host, info->Username, info->Port);
+      if (current == nullptr) {
+        current = control.AddServerInfo(std::move(info));
+        accounts.Add(current);
+      }
     } else if (tag == "RM") {
-      if (current != nullptr) control.ReleaseServerInfo(current);
+      if (current != nullptr) {
+        // The controller lets an account go once nothing counts it.
+        if (current->JobRefs == 0 && current->ThreadRefs == 0) accounts.Remove(current);
+        control.ReleaseServerInfo(current);
+      }
       current = nullptr;
     } else if (tag == "QI") {
       auto job = std::make_unique<TFTPJob>();
       ReadJobFields(file, *job);
-      // A job without an account (none before it, or after "RM"), or of a
-      // kind the queue never holds, is skipped.
+      // A job without an account (none before it, after "RM" or after a
+      // skipped account), or of a kind the queue never holds, is skipped.
       if (current == nullptr || !IsQueueKind(job->Kind)) continue;
+      if (const char* field = BrokenJobField(*job)) {
+        note(SkippedJobText(record, field));
+        continue;
+      }
+      ClampJobNumbers(*job);
       job->SetServerInfo(current);
       queue.AppendQueueRow(std::move(job));
       ++count;

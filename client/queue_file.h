@@ -9,16 +9,25 @@
 // stream's typed fields; the version, the account's mode, the job's flags,
 // kind and date are raw bytes.
 //
+// What the reader takes from a file is checked as it enters: a record whose
+// names or log-on fields hold CR, LF or NUL (which would end an FTP command
+// early and start another) is skipped and reported, and the numbers are
+// clamped to the ranges the program itself allows.
+//
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bookmarks/enh_file_stream.h"
 #include "engine/proxy_mode.h"
 
 namespace drelm::engine {
 class TDrelmControl;
-}
+class TFTPJob;
+}  // namespace drelm::engine
 
 namespace drelm::client {
 
@@ -36,10 +45,19 @@ class EQueueFileError : public std::runtime_error {
 };
 
 // Writes every account of the controller, in its list order, each followed
-// by the queued jobs that use it (in queue order) or by "RM". An existing
-// file is replaced. Write failures throw bookmarks::EStreamError.
+// by the jobs of `jobs` that use it (in their order) or by "RM". An existing
+// file is replaced only once the whole new one is on disk: write failures
+// throw bookmarks::EStreamError and leave it as it was. `fault` fails steps
+// of the save on purpose (tests).
 void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& control,
-                   const TTransferQueue& queue);
+                   const std::vector<const engine::TFTPJob*>& jobs, const bookmarks::TSaveFault& fault = {});
+// The same with the queue's rows, in queue order.
+void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& control,
+                   const TTransferQueue& queue, const bookmarks::TSaveFault& fault = {});
+
+// Told about each record the reader skips because it holds a line break or
+// NUL, in one line of text without either.
+using TQueueFileReport = std::function<void(const std::string& line)>;
 
 // Appends the file's jobs to the queue (AppendQueueRow, so processing that is
 // on starts them) and returns how many. A missing file gives 0. An account
@@ -49,7 +67,14 @@ void SaveQueueFile(const std::string& fileName, const engine::TDrelmControl& con
 // 4100 throws EQueueFileError with message 82 of the queue's table; a file that ends or
 // breaks in the middle of a record throws bookmarks::EStreamError ("eof" for
 // a short field) after the jobs read before the damage have been queued.
+//
+// A job whose folders or file name hold CR, LF or NUL is skipped; a server
+// record whose address, host, user, password or proxy does is skipped with
+// the jobs that follow it. Each skip goes to `report`, and reading goes on.
+// A server record's log-on attempts, time-out, retry delay and idle
+// time-out are clamped to the connect dialog's ranges, a job's attempt limit
+// to the queue's (1 to 50) and its attempt counter to 1 up to that limit.
 int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, TTransferQueue& queue,
-                  engine::TProxyMode modeOf4100);
+                  engine::TProxyMode modeOf4100, const TQueueFileReport& report = {});
 
 }  // namespace drelm::client

@@ -102,7 +102,8 @@ class TTransferQueue {
   // servers wait for a free slot ends at once instead of at its idle
   // time-out (drelmftp-cli has no one waiting to reuse it).
   bool FreeSlotsOfIdleWorkers = false;
-  // "BytesDrelmed": bytes of completed downloads, never negative.
+  // "BytesDrelmed": bytes of completed downloads, never negative; it stops
+  // at the largest 64-bit value.
   std::int64_t BytesDrelmed = 0;
   // Set while the front end is being destroyed: the failure handlers do nothing.
   bool Closing = false;
@@ -156,6 +157,10 @@ class TTransferQueue {
   // head of the queue (in the order they were handed out) without starting
   // anything; their workers are then no longer counted as running them.
   void ReturnRunningJobs();
+  // What a run that ends now leaves undone, in the order ReturnRunningJobs
+  // would leave it: the running jobs as handed out, then the queued rows.
+  // Nothing moves.
+  std::vector<const engine::TFTPJob*> UnfinishedJobs() const;
 
   // ---- the controller's events ------------------------------------------------------
   void DrelmControl1NeedJob(engine::TDrelm& worker);

@@ -97,6 +97,14 @@ void TTransferQueue::ReturnRunningJobs() {
   processing_ = wasProcessing;
 }
 
+std::vector<const TFTPJob*> TTransferQueue::UnfinishedJobs() const {
+  std::vector<const TFTPJob*> jobs;
+  jobs.reserve(running_.size() + rows_.size());
+  for (const TRunning& running : running_) jobs.push_back(running.Job.get());
+  for (const std::unique_ptr<TFTPJob>& row : rows_) jobs.push_back(row.get());
+  return jobs;
+}
+
 void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
   if (std::find(loggedOn_.begin(), loggedOn_.end(), &worker) == loggedOn_.end()) loggedOn_.push_back(&worker);
   // A worker asks for work only once it is idle: whatever it ran is over.

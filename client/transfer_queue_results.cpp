@@ -2,6 +2,7 @@
 // retry policy for failed ones, servers that refuse every log-on, and jobs
 // that ended without a report.
 #include <algorithm>
+#include <cstdint>
 
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
@@ -63,7 +64,10 @@ void TTransferQueue::JobEndedWithoutPolicy(TDrelm& worker, TJobEnd end) {
 
 void TTransferQueue::DrelmControl1EndDownload(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
-  BytesDrelmed = std::max<std::int64_t>(0, BytesDrelmed + job.Size);
+  // The size comes from the server and may be any 64-bit number: the count
+  // stops at the largest value instead of wrapping round.
+  const std::int64_t size = std::max<std::int64_t>(0, job.Size);
+  BytesDrelmed = BytesDrelmed > INT64_MAX - size ? INT64_MAX : std::max<std::int64_t>(0, BytesDrelmed + size);
   std::string prefix = worker.Resumed ? Message(kResumedPrefix) : std::string();
   if (job.Flags & engine::jfHTTP) prefix += "HTTP ";
   Log(FormatText(Message(kDownloadComplete),
@@ -94,11 +98,15 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   const std::string path = job.RemoteDir + job.FileName;
   Log(FormatText(Message(download ? kDownloadFailed : kUploadFailed),
                  {info.Address, path, worker.ErrorMessage}));
-  job.Attempt += 1;
+  // Whether another try is due is decided before the failure is counted:
+  // the counter may come from a file or another program and stops at its
+  // largest value instead of wrapping round.
+  const bool attemptsLeft = job.Attempt < job.MaxAttempts;
+  if (job.Attempt < INT32_MAX) job.Attempt += 1;
   EndRunning(worker, download ? TJobEnd::DownloadFailed : TJobEnd::UploadFailed, &job);
   std::unique_ptr<TFTPJob> copy = job.Clone();
   copy->Kind = download ? engine::jkDownload : engine::jkUpload;
-  if (job.MaxAttempts >= job.Attempt && !worker.Cancelled) {
+  if (attemptsLeft && !worker.Cancelled) {
     InsertQueueRowAtTop(std::move(copy));
     return;
   }

@@ -1,4 +1,6 @@
 // libFuzzer target: the queue file reader on arbitrary file contents.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +12,13 @@
 
 namespace {
 
-// One scratch folder per fuzzing process.
+// One scratch folder per fuzzing process, in memory where the system has a
+// memory file system: every input is saved, and a save syncs to disk.
 const std::string& Scratch() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/drelm-queue-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/drelm-queue-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (made == nullptr) std::abort();
     return std::string(made);
   }();

@@ -2,9 +2,11 @@
 // Properties of the queue file reader that hold for any file contents: it
 // fails only with its own two errors, every job it queues has a known
 // account and a kind the queue holds, the count it returns is what it
-// queued, the accounts count exactly the queued jobs, and what it read is
-// saved and read back unchanged. Shared by the libFuzzer target and the
-// bounded random-input test.
+// queued, the accounts count exactly the queued jobs, no name or log-on
+// field it let in holds CR, LF or NUL, its numbers lie in the program's
+// ranges, what it reports is one line each, and what it read is saved and
+// read back unchanged. Shared by the libFuzzer target and the bounded
+// random-input test.
 #include <bit>
 #include <cstdio>
 #include <set>
@@ -14,11 +16,14 @@
 
 #include "bookmarks/enh_file_stream.h"
 #include "client/queue_file.h"
+#include "client/transfer_limits.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
 #include "engine/server_info.h"
+#include "settings/command_line_text.h"
+#include "settings/connection_limits.h"
 
 namespace drelm::fuzz {
 
@@ -43,6 +48,27 @@ inline std::string Describe(const engine::TFTPJob& job) {
          std::to_string(job.Kind.load()) + "|" + std::to_string(std::bit_cast<std::uint64_t>(job.Date));
 }
 
+inline bool InRange(std::int64_t value, const settings::TNumberRange& range) {
+  return value >= range.Min && value <= range.Max;
+}
+
+// The name of the first broken rule of what a queued job and its account
+// hold, or null.
+inline const char* BrokenEntryRule(const engine::TFTPJob& job) {
+  const engine::TFTPServerInfo& s = *job.ServerInfo();
+  for (const std::string* text : {&s.Address, &s.Hostname, &s.Username, &s.Password, &s.ProxyServer,
+                                  &job.LocalDir, &job.RemoteDir, &job.FileName})
+    if (settings::BreaksCommandLine(*text)) return "a line break or NUL let in";
+  if (!InRange(s.ConRetries, settings::kConRetriesRange) || !InRange(s.Timeout, settings::kConTimeoutRange) ||
+      !InRange(s.RetryDelay, settings::kRetryDelayRange) ||
+      !InRange(s.Idletimeout, settings::kIdleTimeoutRange))
+    return "an account's number outside the connect dialog's range";
+  if (job.MaxAttempts < client::kMinAttempts || job.MaxAttempts > client::kMaxAttempts || job.Attempt < 1 ||
+      job.Attempt > job.MaxAttempts)
+    return "a job's attempts outside the queue's range";
+  return nullptr;
+}
+
 }  // namespace detail
 
 // `scratch` is a folder the check may write two files into. Returns the name
@@ -56,8 +82,12 @@ inline const char* CheckQueueFile(std::string_view bytes, const std::string& scr
   client::TTransferQueue queue(control);
   int count = 0;
   bool complete = false;
+  bool reportBroken = false;
+  const auto report = [&reportBroken](const std::string& line) {
+    reportBroken = reportBroken || line.empty() || settings::BreaksCommandLine(line);
+  };
   try {
-    count = client::LoadQueueFile(input, control, queue, engine::pmUSER);
+    count = client::LoadQueueFile(input, control, queue, engine::pmUSER, report);
     complete = true;
   } catch (const client::EQueueFileError&) {
     if (queue.Count() != 0) return "jobs queued from a file that is not a queue file";
@@ -66,6 +96,7 @@ inline const char* CheckQueueFile(std::string_view bytes, const std::string& scr
     return "an error other than the reader's own";
   }
   if (complete && count != queue.Count()) return "the count returned is not what was queued";
+  if (reportBroken) return "a report that is not one line of text";
 
   std::int64_t refs = 0;
   for (int i = 0; i < control.ServerInfoCount(); ++i) refs += control.ServerInfos(i)->JobRefs;
@@ -81,6 +112,7 @@ inline const char* CheckQueueFile(std::string_view bytes, const std::string& scr
         kind != engine::jkLocExplore && kind != engine::jkRecDelete)
       return "a job of a kind the queue never holds";
     if (job.Size < 0) return "a negative size";
+    if (const char* broken = detail::BrokenEntryRule(job)) return broken;
   }
 
   // What was read survives a save and a second reading. Jobs of accounts

@@ -20,12 +20,12 @@ std::optional<TRegValue> TRegKey::QueryValue(std::string_view name) const {
   return snapshot_.Value(key_, name);
 }
 
-bool TRegKey::Close() {
+bool TRegKey::Close(std::string* refusal) {
   if (!open_) return true;
   open_ = false;
   if (pending_.empty()) return true;
   TRegistryStore current;
-  if (!LoadStoreFile(file_, current)) return false;
+  if (!LoadStoreFile(file_, current, refusal)) return false;
   for (auto& [name, value] : pending_) current.SetValue(key_, name, std::move(value));
   pending_.clear();
   return SaveStoreFile(file_, current);
@@ -41,11 +41,12 @@ const std::filesystem::path& TRegistry::RootFile(TRegRoot root) const {
   return files_[static_cast<std::size_t>(root)];
 }
 
-std::unique_ptr<TRegKey> TRegistry::CreateKey(TRegRoot root, std::string_view key) const {
+std::unique_ptr<TRegKey> TRegistry::CreateKey(TRegRoot root, std::string_view key,
+                                              std::string* refusal) const {
   const std::filesystem::path& file = RootFile(root);
   if (file.empty()) return nullptr;
   TRegistryStore store;
-  if (!LoadStoreFile(file, store)) return nullptr;
+  if (!LoadStoreFile(file, store, refusal)) return nullptr;
   if (!store.HasKey(key)) {
     store.CreateKey(key);
     if (!SaveStoreFile(file, store)) return nullptr;

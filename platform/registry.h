@@ -37,9 +37,11 @@ class TRegKey {
   bool SetValue(std::string_view name, TRegValue value);
   // The value's type and bytes; nothing when it is absent.
   std::optional<TRegValue> QueryValue(std::string_view name) const;
-  // Writes the stored values. False when the file could not be written; the
-  // old file is then untouched. Closing again does nothing and returns true.
-  bool Close();
+  // Writes the stored values. False when the file could not be read or
+  // written; the old file is then untouched, and `refusal` (when given)
+  // takes the text of a file refused as too large. Closing again does
+  // nothing and returns true.
+  bool Close(std::string* refusal = nullptr);
 
  private:
   std::filesystem::path file_;
@@ -58,9 +60,11 @@ class TRegistry {
   const std::filesystem::path& RootFile(TRegRoot root) const;
 
   // Opens the key, creating it (and writing the file at once) when it is
-  // missing. Nothing when the root has no file, the file cannot be read, or
-  // a new key cannot be written.
-  std::unique_ptr<TRegKey> CreateKey(TRegRoot root, std::string_view key) const;
+  // missing. Nothing when the root has no file, the file cannot be read (or
+  // is refused as too large: `refusal`, when given, takes why), or a new key
+  // cannot be written.
+  std::unique_ptr<TRegKey> CreateKey(TRegRoot root, std::string_view key,
+                                     std::string* refusal = nullptr) const;
 
  private:
   std::array<std::filesystem::path, 4> files_;

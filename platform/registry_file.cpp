@@ -52,18 +52,19 @@ std::filesystem::path UserConfigFolder() {
 
 std::filesystem::path UserStoreFile() { return UserConfigFolder() / "settings.store"; }
 
-bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store) {
+bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store, std::string* refusal) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) return false;
     store = TRegistryStore();
     return true;
   }
+  // One byte beyond the limit tells a file that is too large.
   std::string text;
   char buffer[65536];
   bool ok = true;
-  while (text.size() < kMaxStoreFileBytes) {
-    const std::size_t want = std::min(sizeof buffer, kMaxStoreFileBytes - text.size());
+  while (text.size() <= kMaxStoreFileBytes) {
+    const std::size_t want = std::min(sizeof buffer, kMaxStoreFileBytes + 1 - text.size());
     const ssize_t n = read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -75,6 +76,15 @@ bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store) {
   }
   close(fd);
   if (!ok) return false;
+  if (text.size() > kMaxStoreFileBytes) {
+    if (refusal != nullptr) {
+      *refusal =
+          "The settings file \"" + file.string() + "\" is larger than " +
+          std::to_string(kMaxStoreFileBytes / (1024 * 1024)) +
+          " MiB. It was not read and is left as it is; the settings are not saved while it is that large.";
+    }
+    return false;
+  }
   store = ParseStore(text);
   return true;
 }

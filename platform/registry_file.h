@@ -2,13 +2,15 @@
 // The file that holds a settings store (registry_store.h), and where the
 // user's store lives.
 //
-// Reading is tolerant: a missing file is an empty store, damaged lines are
-// skipped, and no more than kMaxStoreFileBytes are read (the rest of a larger
-// file is ignored). Writing is atomic: the text goes to a temporary file in
-// the same folder (mode 0600), is flushed to disk and renamed over the old
-// file, so a failed write leaves the old file as it was. Main thread only.
+// Reading is tolerant: a missing file is an empty store and damaged lines are
+// skipped. A file larger than kMaxStoreFileBytes is refused whole: read only
+// in part, it would be written back without its tail at the next save.
+// Writing is atomic: the text goes to a temporary file in the same folder
+// (mode 0600), is flushed to disk and renamed over the old file, so a failed
+// write leaves the old file as it was. Main thread only.
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "platform/registry_store.h"
 
@@ -24,8 +26,10 @@ std::filesystem::path UserConfigFolder();
 std::filesystem::path UserStoreFile();
 
 // Reads the store from `file` into `store`. True also for a missing file
-// (empty store); false when the file exists but cannot be read.
-bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store);
+// (empty store); false when the file exists but cannot be read, or is larger
+// than kMaxStoreFileBytes: `refusal` (when given) then takes the text that
+// tells the user why their settings file is left alone.
+bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store, std::string* refusal = nullptr);
 // Writes the store to `file` atomically, making the folder when it is missing.
 // False when anything fails; the old file is then untouched.
 bool SaveStoreFile(const std::filesystem::path& file, const TRegistryStore& store);

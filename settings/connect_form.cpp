@@ -2,8 +2,34 @@
 
 #include "engine/text_tools.h"
 #include "engine/url_data.h"
+#include "settings/command_line_text.h"
 
 namespace drelm::settings {
+
+namespace {
+
+// The text fields that go into commands or paths, with the names the
+// refusal gives them, in the order the dialog shows them.
+struct TTextField {
+  const char* Element;
+  const char* What;
+};
+constexpr TTextField kTextFields[] = {
+    {"Edit1", "host name"},     {"Edit2", "user name"},    {"Edit3", "password"},
+    {"Edit5", "remote folder"}, {"Edit4", "local folder"},
+};
+
+const TTextField* FirstBrokenField(const forms::TForm& form) {
+  for (const TTextField& field : kTextFields)
+    if (BreaksCommandLine(form.Text(field.Element))) return &field;
+  return nullptr;
+}
+
+std::string Refusal(const TTextField& field) {
+  return std::string("The ") + field.What + " must not hold a line break or a NUL character.";
+}
+
+}  // namespace
 
 using forms::TElement;
 using forms::TElementKind;
@@ -48,13 +74,18 @@ void TConnectForm::Build() {
   Add("NumEdit6", TElementKind::NumEdit, "GroupBox1");
 
   label("Label7", "TabSheet3", "Connection Retries:");
-  Add("NumEdit2", TElementKind::NumEdit, "TabSheet3");
+  auto number = [this](const char* name, TNumberRange range) {
+    TElement& field = Add(name, TElementKind::NumEdit, "TabSheet3");
+    field.Min = range.Min;
+    field.Max = range.Max;
+  };
+  number("NumEdit2", kConRetriesRange);
   label("Label8", "TabSheet3", "Connection Timeout (sec):");
-  Add("NumEdit3", TElementKind::NumEdit, "TabSheet3");
+  number("NumEdit3", kConTimeoutRange);
   label("Label9", "TabSheet3", "Login Retry Delay (sec):");
-  Add("NumEdit4", TElementKind::NumEdit, "TabSheet3");
+  number("NumEdit4", kRetryDelayRange);
   label("Label10", "TabSheet3", "Idle Timeout (sec):");
-  Add("NumEdit5", TElementKind::NumEdit, "TabSheet3");
+  number("NumEdit5", kIdleTimeoutRange);
   Add("ProxyCheckbox", TElementKind::CheckBox, "TabSheet3", "Use proxy server for this connection");
 
   Add("Button2", TElementKind::Button, "", "OK");
@@ -81,25 +112,45 @@ void TConnectForm::Wire() {
   });
   OnChange("Edit1", [this] { FollowHost(); });
   OnChange("Edit3", [this] { FollowHost(); });
-  OnExit("Edit1", [this] {
-    engine::TURLData url;
-    if (!engine::ParseURL(Text("Edit1"), url)) return;
-    SetText("Edit1", url.Host);
-    SetText("Edit2", url.Username);
-    SetText("Edit3", url.Password);
-    SetValue("NumEdit1", url.Port);
-    SetText("Edit5", url.RemoteDir);
-  });
+  OnExit("Edit1", [this] { TakeURLApart(); });
   for (const char* radio : {"RadioButton3", "RadioButton4", "RadioButton5"}) {
     OnClick(radio, [this] { FollowLoginLimit(); });
   }
   OnClick("SpeedButton1", [this] {
     if (!ChooseFolder) return;
-    if (std::optional<std::string> folder = ChooseFolder("Select download directory")) SetText("Edit4", *folder);
+    if (std::optional<std::string> folder = ChooseFolder("Select download directory"))
+      SetText("Edit4", *folder);
   });
-  OnClick("Button2", [this] { CloseModal(forms::mrOK); });
+  OnClick("Button2", [this] { Accept(); });
   OnClick("Button3", [this] { CloseModal(forms::mrCancel); });
   OnClick("Button1", [this] { ClearFields(); });
+}
+
+void TConnectForm::TakeURLApart() {
+  engine::TURLData url;
+  if (!engine::ParseURL(Text("Edit1"), url)) return;
+  SetText("Edit1", url.Host);
+  SetText("Edit2", url.Username);
+  SetText("Edit3", url.Password);
+  SetValue("NumEdit1", url.Port);
+  SetText("Edit5", url.RemoteDir);
+}
+
+// A URL typed into the host field and confirmed with Enter never left the
+// field: it is taken apart first, so that its decoded parts are checked too.
+void TConnectForm::Accept() {
+  TakeURLApart();
+  if (const TTextField* broken = FirstBrokenField(*this)) {
+    Focus(broken->Element);
+    if (ShowRefusal) ShowRefusal(Refusal(*broken));
+    return;
+  }
+  CloseModal(forms::mrOK);
+}
+
+std::string TConnectForm::RefusedField() const {
+  const TTextField* broken = FirstBrokenField(*this);
+  return broken ? Refusal(*broken) : std::string();
 }
 
 void TConnectForm::FollowHost() { SetEnabled("Button2", !Text("Edit1").empty()); }

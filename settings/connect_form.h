@@ -10,6 +10,7 @@
 
 #include "forms/form.h"
 #include "settings/caption_colors.h"
+#include "settings/connection_limits.h"
 
 namespace drelm::settings {
 
@@ -50,6 +51,8 @@ class TConnectForm : public forms::TForm {
   // The main window's caption bar colours, which the dialog's own caption
   // bar takes each time it is shown.
   std::function<TCaptionColors()> MainCaptionColors;
+  // Shows why OK did not close the dialog (an error box of the main window).
+  std::function<void(const std::string& text)> ShowRefusal;
 
   // Shows the dialog modally (its caption bar in the main window's colours)
   // and returns the result.
@@ -66,11 +69,20 @@ class TConnectForm : public forms::TForm {
   void Fill(const TConnectValues& values);
   TConnectValues Read() const;
 
+  // The refusal of the first text field (host, user, password, remote or
+  // local folder) that holds a line break or NUL, which would end an FTP
+  // command early and start another; empty when every field is sound. OK
+  // shows it and keeps the dialog open.
+  std::string RefusedField() const;
+
  private:
   void Build();
   void Wire();
   void FollowHost();
   void FollowLoginLimit();
+  // An ftp:// or http:// URL in the host field is taken apart into the fields.
+  void TakeURLApart();
+  void Accept();
 };
 
 }  // namespace drelm::settings

@@ -1,5 +1,8 @@
 #include "settings/data_module.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -13,6 +16,13 @@ namespace drelm::settings {
 namespace {
 
 using services::ValueField;
+
+// A usage count plus what this run adds: never below 0, and at the largest
+// 32-bit value it stays there instead of wrapping round.
+std::int32_t SaturatingCount(std::int32_t count, std::int64_t added) {
+  const std::int64_t sum = static_cast<std::int64_t>(count) + std::clamp<std::int64_t>(added, 0, INT32_MAX);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
+}
 
 // "URLLocalDir": a stored non-empty folder always ends in the separator.
 class TFolderVariable : public TRegStrVariable {
@@ -30,17 +40,17 @@ struct TBinding {
   const char* Element;
 };
 constexpr TBinding kCheckBindings[] = {
-    {"AddToRecent", "RegCheckbox1"},   {"UseRecycleBin", "RegCheckbox2"},  {"LogCommands", "RegCheckbox3"},
-    {"LogDownloads", "RegCheckbox4"},  {"LogUploads", "RegCheckbox5"},     {"RemoveFailedJobs", "RegCheckbox6"},
-    {"wavConnect", "RegCheckbox7"},    {"wavDownload", "RegCheckbox8"},    {"wavUpload", "RegCheckbox9"},
-    {"wavFailure", "RegCheckbox10"},   {"wavURLSnatch", "RegCheckbox11"},  {"AutoUpdateCheck", "RegCheckbox12"},
+    {"AddToRecent", "RegCheckbox1"},  {"UseRecycleBin", "RegCheckbox2"}, {"LogCommands", "RegCheckbox3"},
+    {"LogDownloads", "RegCheckbox4"}, {"LogUploads", "RegCheckbox5"},    {"RemoveFailedJobs", "RegCheckbox6"},
+    {"wavConnect", "RegCheckbox7"},   {"wavDownload", "RegCheckbox8"},   {"wavUpload", "RegCheckbox9"},
+    {"wavFailure", "RegCheckbox10"},  {"wavURLSnatch", "RegCheckbox11"}, {"AutoUpdateCheck", "RegCheckbox12"},
 };
 constexpr TBinding kEditBindings[] = {
-    {"URLLocalDir", "RegEdit6"},         {"LISTCmd", "RegEdit8"},
-    {"wavConnectFilename", "RegEdit1"},  {"wavDownloadFilename", "RegEdit2"},
-    {"wavUploadFilename", "RegEdit3"},   {"wavFailureFilename", "RegEdit4"},
+    {"URLLocalDir", "RegEdit6"},          {"LISTCmd", "RegEdit8"},
+    {"wavConnectFilename", "RegEdit1"},   {"wavDownloadFilename", "RegEdit2"},
+    {"wavUploadFilename", "RegEdit3"},    {"wavFailureFilename", "RegEdit4"},
     {"wavURLSnatchFilename", "RegEdit5"}, {"ProxyServerHTTP", "RegEdit7"},
-    {"ClipboardIgnore", "RegEdit9"},     {"ASCIIFiles", "RegEdit10"},
+    {"ClipboardIgnore", "RegEdit9"},      {"ASCIIFiles", "RegEdit10"},
 };
 
 // The firewall radio buttons in mode order 0 to 3.
@@ -130,9 +140,15 @@ TVariable& TDataModule1::Variable(const std::string& key, const char* what) cons
   return *v;
 }
 
-TRegIntVariable& TDataModule1::Int(const std::string& key) { return Variable<TRegIntVariable>(key, "an integer"); }
-TRegBoolVariable& TDataModule1::Bool(const std::string& key) { return Variable<TRegBoolVariable>(key, "a boolean"); }
-TRegStrVariable& TDataModule1::Str(const std::string& key) { return Variable<TRegStrVariable>(key, "a string"); }
+TRegIntVariable& TDataModule1::Int(const std::string& key) {
+  return Variable<TRegIntVariable>(key, "an integer");
+}
+TRegBoolVariable& TDataModule1::Bool(const std::string& key) {
+  return Variable<TRegBoolVariable>(key, "a boolean");
+}
+TRegStrVariable& TDataModule1::Str(const std::string& key) {
+  return Variable<TRegStrVariable>(key, "a string");
+}
 
 void TDataModule1::Bind() {
   for (const TBinding& binding : kCheckBindings) {
@@ -169,12 +185,14 @@ void TDataModule1::Handle() {
     v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
   };
   windowFlag(
-      Bool("ShowHints"), [this](bool on) { window_.SetShowHints(on); }, [this] { return window_.ShowHints(); });
+      Bool("ShowHints"), [this](bool on) { window_.SetShowHints(on); },
+      [this] { return window_.ShowHints(); });
   windowFlag(
       Bool("ShowArchives"), [this](bool on) { window_.SetArchiveDetailsVisible(on); },
       [this] { return window_.ArchiveDetailsVisible(); });
   windowFlag(
-      Bool("URLSnatcher"), [this](bool on) { window_.SetURLSnatcher(on); }, [this] { return window_.URLSnatcherOn(); });
+      Bool("URLSnatcher"), [this](bool on) { window_.SetURLSnatcher(on); },
+      [this] { return window_.URLSnatcherOn(); });
   windowFlag(
       Bool("RemDirFirst"), [this](bool on) { window_.SetDirectoriesFirst(TPane::Remote, on); },
       [this] { return window_.DirectoriesFirst(TPane::Remote); });
@@ -188,7 +206,8 @@ void TDataModule1::Handle() {
     v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
   };
   windowNumber(
-      Int("NumThreads"), [this](int n) { window_.SetThreadSpinner(n); }, [this] { return window_.ThreadSpinner(); });
+      Int("NumThreads"), [this](int n) { window_.SetThreadSpinner(n); },
+      [this] { return window_.ThreadSpinner(); });
   windowNumber(
       Int("MaxAttempts"), [this](int n) { window_.SetAttemptsSpinner(n); },
       [this] { return window_.AttemptsSpinner(); });
@@ -226,7 +245,9 @@ void TDataModule1::Handle() {
     const TWindowSize size = window_.WindowSize();
     std::uint32_t high = static_cast<std::uint32_t>(size.Width) & 0x7FFF;
     if (size.Maximized) high |= 0x8000;
-    Int("WindowSize").SetValue(static_cast<std::int32_t>((high << 16) | (static_cast<std::uint32_t>(size.Height) & 0xFFFF)));
+    Int("WindowSize")
+        .SetValue(
+            static_cast<std::int32_t>((high << 16) | (static_cast<std::uint32_t>(size.Height) & 0xFFFF)));
   };
 
   Str("MainFormFont").OnRead = [this](TCustomRegVariable&) { ReadMainFormFont(); };
@@ -235,14 +256,16 @@ void TDataModule1::Handle() {
   Str("Gradient").OnRead = [this](TCustomRegVariable&) { ReadGradient(); };
   Str("Gradient").OnWrite = [this](TCustomRegVariable&) {
     const TCaptionColors colors = window_.CaptionColors();
-    Str("Gradient").SetValue(HexColor(colors.First) + "," + HexColor(colors.Second) + "," + HexColor(colors.Text));
+    Str("Gradient")
+        .SetValue(HexColor(colors.First) + "," + HexColor(colors.Second) + "," + HexColor(colors.Text));
   };
 
   Str("ListColumns").OnRead = [this](TCustomRegVariable&) { ReadListColumns(); };
   Str("ListColumns").OnWrite = [this](TCustomRegVariable&) {
     std::string value;
     for (TPane pane : {TPane::Local, TPane::Remote}) {
-      for (int column = 0; column < 3; ++column) value += std::to_string(window_.ColumnWidth(pane, column)) + ",";
+      for (int column = 0; column < 3; ++column)
+        value += std::to_string(window_.ColumnWidth(pane, column)) + ",";
     }
     Str("ListColumns").SetValue(value);
   };
@@ -273,8 +296,9 @@ void TDataModule1::Handle() {
   Str("LastUpdateCheck").OnRead = [this](TCustomRegVariable&) { ReadLastUpdateCheck(); };
   Str("Splitters").OnRead = [this](TCustomRegVariable&) { ReadSplitters(); };
   Str("Splitters").OnWrite = [this](TCustomRegVariable&) {
-    Str("Splitters").SetValue(platform::FormatText(
-        "%d,%d,%d,%d", {window_.Splitter(0), window_.Splitter(1), window_.Splitter(2), window_.Splitter(3)}));
+    Str("Splitters")
+        .SetValue(platform::FormatText("%d,%d,%d,%d", {window_.Splitter(0), window_.Splitter(1),
+                                                       window_.Splitter(2), window_.Splitter(3)}));
   };
   Str("AppDir").OnWrite = [this](TCustomRegVariable&) { Str("AppDir").SetValue(window_.ProgramDir()); };
 }
@@ -407,15 +431,17 @@ void TDataModule1::ReadStatistics() {
   const std::string value = Str("Statistics").Value();
   if (value.empty()) return;
   startTick_ = clock_.TickCount();
-  starts_ = StrToInt(ValueField(value, ',', 1));
-  uptime_ = StrToInt(ValueField(value, ',', 2));
+  // Counts from the file may be any 32-bit number: a negative one counts as
+  // none.
+  starts_ = std::max(0, StrToInt(ValueField(value, ',', 1)));
+  uptime_ = std::max(0, StrToInt(ValueField(value, ',', 2)));
   since_ = ValueField(value, ',', 3);
   if (starts_ == 0) since_ = EightDigitDate(clock_.Now());
-  ++starts_;
+  starts_ = SaturatingCount(starts_, 1);
 }
 
 void TDataModule1::CloseStatistics() {
-  uptime_ += static_cast<int>((clock_.TickCount() - startTick_) / 1000);
+  uptime_ = SaturatingCount(uptime_, (clock_.TickCount() - startTick_) / 1000);
   TRegStrVariable& statistics = Str("Statistics");
   if (!statistics.Value().empty()) {
     statistics.SetValue(platform::FormatText("%d,%d,%s", {starts_, uptime_, since_}));
@@ -432,7 +458,8 @@ void TDataModule1::CheckForUpdate() {
     std::int64_t lastDays = 0;
     std::int64_t nowDays = 0;
     const std::optional<std::int32_t> number = value.size() == 8 ? TryStrToInt(value) : std::nullopt;
-    if (!number || *number < 0 || !DaysOfDate(*number / 10000, *number / 100 % 100, *number % 100, lastDays) ||
+    if (!number || *number < 0 ||
+        !DaysOfDate(*number / 10000, *number / 100 % 100, *number % 100, lastDays) ||
         !DaysOfDate(now.Year, now.Month, now.Day, nowDays)) {
       last.SetValue(today);
       return;
@@ -441,12 +468,16 @@ void TDataModule1::CheckForUpdate() {
     if (nowSeconds <= (lastDays + 7) * 86400) return;
   }
   last.SetValue(today);
-  window_.AddLogLine(Message ? Message(kCheckingForUpdateMessage) : std::string("Checking for program update..."));
+  window_.AddLogLine(Message ? Message(kCheckingForUpdateMessage)
+                             : std::string("Checking for program update..."));
   window_.StartAutomaticUpdateCheck();
 }
 
 void TDataModule1::AddBytesDrelmed(std::int64_t bytes) {
-  std::int64_t sum = static_cast<std::int64_t>(Int("BytesDrelmed").Value()) + bytes;
+  // A size from a server may be any 64-bit number: a sum that leaves the 32
+  // bits of the setting is not formed, and the count starts again at 0.
+  const std::int64_t value = Int("BytesDrelmed").Value();
+  std::int64_t sum = bytes > INT32_MAX || bytes < INT32_MIN ? -1 : value + bytes;
   if (sum < 0 || sum > INT32_MAX) sum = 0;
   Int("BytesDrelmed").SetValue(static_cast<std::int32_t>(sum));
 }

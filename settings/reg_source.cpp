@@ -38,8 +38,9 @@ void TRegSource::Register(TCustomRegVariable* variable) { variables_.push_back(v
 void TRegSource::Unregister(TCustomRegVariable* variable) { std::erase(variables_, variable); }
 
 std::unique_ptr<platform::TRegKey> TRegSource::OpenKey() const {
-  std::unique_ptr<platform::TRegKey> key = Registry.CreateKey(RootOf(RootKey), Path);
-  if (!key) throw ERegistryError(kRegistryAccessError);
+  std::string refusal;
+  std::unique_ptr<platform::TRegKey> key = Registry.CreateKey(RootOf(RootKey), Path, &refusal);
+  if (!key) throw ERegistryError(refusal.empty() ? std::string(kRegistryAccessError) : refusal);
   return key;
 }
 
@@ -73,7 +74,9 @@ void TRegSource::WriteAll() {
     key->Close();  // what was stored before the error is kept
     throw;
   }
-  if (!key->Close()) throw ERegistryError(kRegistryWriteError);
+  std::string refusal;
+  if (!key->Close(&refusal))
+    throw ERegistryError(refusal.empty() ? std::string(kRegistryWriteError) : refusal);
 }
 
 }  // namespace drelm::settings

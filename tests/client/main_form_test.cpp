@@ -3,13 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bookmarks/enh_file_stream.h"
 #include "client/byte_size.h"
+#include "engine/job_kinds.h"
+#include "engine/proxy_mode.h"
 #include "engine/server_info.h"
 #include "platform/headless_event_loop.h"
 #include "platform/registry_file.h"
-#include "engine/job_kinds.h"
-#include "engine/proxy_mode.h"
 #include "tests/client/memory_file_server.h"
 #include "tests/client/queue_file_bytes.h"
 #include "tests/client/recording_main_view.h"
@@ -36,14 +38,31 @@ namespace {
 std::string ThreeJobQueueFile(const std::string& host, std::uint16_t port,
                               const std::string& localDir = "/home/user/") {
   TQueueFileBytes file;
-  file.Server({.address = "", .hostname = host, .username = "anonymous", .password = "guest@example.com",
-               .mode = drelm::engine::pmPASV, .proxyServer = "", .useProxy = 1, .retryDelay = 0, .timeout = 5,
-               .idleTimeout = 0, .port = port, .conRetries = 1});
-  const std::pair<const char*, std::int32_t> files[] = {{"a.txt", 0}, {"b.bin", 2048}, {"c.iso", 5 * 1024 * 1024}};
+  file.Server({.address = "",
+               .hostname = host,
+               .username = "anonymous",
+               .password = "guest@example.com",
+               .mode = drelm::engine::pmPASV,
+               .proxyServer = "",
+               .useProxy = 1,
+               .retryDelay = 0,
+               .timeout = 5,
+               .idleTimeout = 30,
+               .port = port,
+               .conRetries = 1});
+  const std::pair<const char*, std::int32_t> files[] = {
+      {"a.txt", 0}, {"b.bin", 2048}, {"c.iso", 5 * 1024 * 1024}};
   for (const auto& [name, size] : files) {
-    file.Job({.localDir = localDir, .remoteDir = "/pub/", .fileName = name, .size = size, .attempt = 1,
-              .maxAttempts = 3, .viewPhase = 0, .flags = drelm::engine::jfBinary,
-              .kind = drelm::engine::jkDownload, .date = 46000.25});
+    file.Job({.localDir = localDir,
+              .remoteDir = "/pub/",
+              .fileName = name,
+              .size = size,
+              .attempt = 1,
+              .maxAttempts = 3,
+              .viewPhase = 0,
+              .flags = drelm::engine::jfBinary,
+              .kind = drelm::engine::jkDownload,
+              .date = 46000.25});
   }
   return file.Text();
 }
@@ -142,17 +161,18 @@ TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUn
   EXPECT_EQ(form.DrelmControl1.ThreadCount(), 0);
   ASSERT_EQ(form.Queue().Count(), 3);
   EXPECT_EQ(Texts(view->Rows["QueueList"]), (std::vector<std::vector<std::string>>{
-                                                 {"files.example.org", "a.txt", "unknown", "1/3"},
-                                                 {"files.example.org", "b.bin", "2 KB", "1/3"},
-                                                 {"files.example.org", "c.iso", "5,120 KB", "1/3"},
-                                             }));
+                                                {"files.example.org", "a.txt", "unknown", "1/3"},
+                                                {"files.example.org", "b.bin", "2 KB", "1/3"},
+                                                {"files.example.org", "c.iso", "5,120 KB", "1/3"},
+                                            }));
   EXPECT_EQ(view->Rows["QueueList"][0].Icon, qiDownload);
   EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "3 Items queued.");
 
   form.Exit1Click();
   ASSERT_TRUE(form.Closed());
   EXPECT_EQ(ReadFile(folder / "default.lfq"), stored);
-  EXPECT_EQ(Permissions(folder / "default.lfq"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(Permissions(folder / "default.lfq"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_TRUE(view->Rows["QueueList"].empty()) << "closing destroys every queued job";
 }
 
@@ -231,10 +251,10 @@ TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailed
   form.UserClick("StopProcessButton");  // processing on: workers start and are refused
   ASSERT_TRUE(loop.RunUntil([&] { return view->Rows["FailureListview"].size() == 3; }, 20000));
   EXPECT_EQ(Texts(view->Rows["FailureListview"]), (std::vector<std::vector<std::string>>{
-                                                       {"127.0.0.1", "/pub/c.iso", "", ""},
-                                                       {"127.0.0.1", "/pub/b.bin", "", ""},
-                                                       {"127.0.0.1", "/pub/a.txt", "", ""},
-                                                   }));
+                                                      {"127.0.0.1", "/pub/c.iso", "", ""},
+                                                      {"127.0.0.1", "/pub/b.bin", "", ""},
+                                                      {"127.0.0.1", "/pub/a.txt", "", ""},
+                                                  }));
   EXPECT_TRUE(view->Rows["QueueList"].empty());
   EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "0 Items queued.");
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
@@ -263,6 +283,51 @@ TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
   std::vector<std::string> names;
   for (const TListRow& row : view->Rows["QueueList"]) names.push_back(row.SubItems.at(0));
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
+  program.reset();  // its workers go before the server
+}
+
+// A close refused because the queue file cannot be written leaves the
+// running jobs with their workers: when those transfers then fail, each job
+// comes back to the queue once, and the next close saves each once.
+TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
+  auto files = std::make_shared<TMemoryFiles>();
+  for (const char* name : {"/pub/a.txt", "/pub/b.bin", "/pub/c.iso"}) files->Put(name, "data");
+  auto gate = std::make_shared<drelm::testing::TRetrGate>();
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(files, {.holdRetr = gate}));
+  server.Start();
+  std::filesystem::create_directories(folder / "in");
+  WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
+  TMainForm& form = Start().MainForm();
+  form.UserClick("StopProcessButton");  // processing on: three workers take the three jobs
+  ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
+
+  std::filesystem::remove(folder / "default.lfq");
+  std::filesystem::create_directory(folder / "default.lfq");  // the queue file cannot be written
+  form.Exit1Click();
+  ASSERT_FALSE(form.Closed());
+  EXPECT_EQ(form.Queue().Count(), 0) << "the running jobs stay with their workers";
+  EXPECT_EQ(form.Queue().RunningCount(), 3);
+
+  form.UserClick("StopProcessButton");  // processing off: failed jobs wait in the queue
+  gate->Open();
+  const auto failures = [&] {
+    return std::count_if(form.LogLines().begin(), form.LogLines().end(),
+                         [](const std::string& line) { return line.starts_with("! Download failed"); });
+  };
+  ASSERT_TRUE(loop.RunUntil([&] { return failures() == 3 && form.Queue().RunningCount() == 0; }, 20000));
+  std::vector<std::string> queued;
+  for (int i = 0; i < form.Queue().Count(); ++i) queued.push_back(form.Queue().Job(i).FileName);
+  EXPECT_THAT(queued, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
+
+  std::filesystem::remove(folder / "default.lfq");
+  form.Exit1Click();
+  ASSERT_TRUE(form.Closed());
+  program.reset();
+  Start();
+  std::vector<std::string> saved;
+  for (const TListRow& row : view->Rows["QueueList"]) saved.push_back(row.SubItems.at(0));
+  EXPECT_THAT(saved, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
 
@@ -348,8 +413,9 @@ TEST_F(MainWindow, LogLinesAreColouredByTheirMarkerAndTheBoxKeepsAtMostOneHundre
     drelm::settings::TColor Color;
   };
   const TCase cases[] = {
-      {"! failed", kLogRed},        {"< 226 Transfer complete", kLogGreen}, {"< 150 Opening", kLogGreen},
-      {"< 550 No such file", kLogMaroon}, {"> RETR a.txt", kLogBlue},          {"~ Login completed.", kLogBlack},
+      {"! failed", kLogRed},        {"< 226 Transfer complete", kLogGreen},
+      {"< 150 Opening", kLogGreen}, {"< 550 No such file", kLogMaroon},
+      {"> RETR a.txt", kLogBlue},   {"~ Login completed.", kLogBlack},
       {"plain", kLogBlack},         {"<", kLogMaroon},
   };
   for (const TCase& c : cases) {
@@ -388,9 +454,9 @@ TEST_F(MainWindow, HelpWebPageLanguageInformationAndAbout) {
   form.UserClick("Overview");
   form.UserClick("KeywordSearch");
   form.UserClick("WebPage1");
-  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{"/usr/share/doc/drelmftp/help/index.html",
-                                                      "/usr/share/doc/drelmftp/help/index.html#keywords",
-                                                      kProductWebPage}));
+  EXPECT_EQ(desktop.Opened,
+            (std::vector<std::string>{"/usr/share/doc/drelmftp/help/index.html",
+                                      "/usr/share/doc/drelmftp/help/index.html#keywords", kProductWebPage}));
   form.UserClick("Help1");
   EXPECT_FALSE(form.Enabled("Translation1")) << "no language file read";
 
@@ -402,18 +468,19 @@ TEST_F(MainWindow, HelpWebPageLanguageInformationAndAbout) {
 }
 
 TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
-  WriteFile(folder / "language.dat",
-            "<VerInfo>\r\nVersion=13200\r\nLanguage=Deutsch\r\nAuthorName=Erika\r\nAuthorMail=erika@example.de\r\n"
-            "</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
-            "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
-            "<DialogCaptions>\r\nWarnung\r\nFehler\r\n</DialogCaptions>\r\n"
-            "<Mainform>\r\nPageControl1=Warteschlange@@Downloads\r\nLabel1=Threads:\r\n</Mainform>\r\n"
-            "<Mainform.MainMenu>\r\nFile1=&Datei\r\nExit1=&Beenden\r\n</Mainform.MainMenu>\r\n"
-            "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
-            "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
-            "<Mainform.TrayPopupMenu>\r\nShutdown1=Herunterfahren\r\n</Mainform.TrayPopupMenu>\r\n"
-            "<OptionsForm>\r\nButton1=Übernehmen\r\n</OptionsForm>\r\n"
-            "<ConnectForm>\r\nLabel1=&Server oder URL:\r\n</ConnectForm>\r\n");
+  WriteFile(
+      folder / "language.dat",
+      "<VerInfo>\r\nVersion=13200\r\nLanguage=Deutsch\r\nAuthorName=Erika\r\nAuthorMail=erika@example.de\r\n"
+      "</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
+      "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
+      "<DialogCaptions>\r\nWarnung\r\nFehler\r\n</DialogCaptions>\r\n"
+      "<Mainform>\r\nPageControl1=Warteschlange@@Downloads\r\nLabel1=Threads:\r\n</Mainform>\r\n"
+      "<Mainform.MainMenu>\r\nFile1=&Datei\r\nExit1=&Beenden\r\n</Mainform.MainMenu>\r\n"
+      "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
+      "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
+      "<Mainform.TrayPopupMenu>\r\nShutdown1=Herunterfahren\r\n</Mainform.TrayPopupMenu>\r\n"
+      "<OptionsForm>\r\nButton1=Übernehmen\r\n</OptionsForm>\r\n"
+      "<ConnectForm>\r\nLabel1=&Server oder URL:\r\n</ConnectForm>\r\n");
   TDrelmProgram& started = Start();
   TMainForm& form = started.MainForm();
   EXPECT_TRUE(view->Boxes.empty()) << view->Boxes.front().Text;
@@ -431,19 +498,21 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
   form.UserClick("Translation1");
   ASSERT_FALSE(view->Boxes.empty());
   EXPECT_EQ(view->Boxes.back().Caption, "Information");
-  EXPECT_EQ(view->Boxes.back().Text,
-            "DrelmFTP Localized Version\r\nLanguage: Deutsch\r\nProgram Version: 13207\r\nTranslation Version: "
-            "13200\r\n\r\nTranslation by Erika <erika@example.de> !");
+  EXPECT_EQ(
+      view->Boxes.back().Text,
+      "DrelmFTP Localized Version\r\nLanguage: Deutsch\r\nProgram Version: 13207\r\nTranslation Version: "
+      "13200\r\n\r\nTranslation by Erika <erika@example.de> !");
   form.ShowError("x");
   EXPECT_EQ(view->Boxes.back().Caption, "Fehler");
   drelm::services::DialogCaptions().Restore();
 }
 
 TEST_F(MainWindow, AnOlderLanguageFileIsReportedAndLeavesTheCaptions) {
-  WriteFile(folder / "language.dat",
-            "<VerInfo>\r\nVersion=13146\r\n</VerInfo>\r\n<DrelmDisplay>\r\nx\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n"
-            "y\r\n</FTPStrings>\r\n<Sockets>\r\nz\r\n</Sockets>\r\n<DialogCaptions>\r\nw\r\n</DialogCaptions>\r\n"
-            "<Mainform.MainMenu>\r\nFile1=&Datei\r\n</Mainform.MainMenu>\r\n");
+  WriteFile(
+      folder / "language.dat",
+      "<VerInfo>\r\nVersion=13146\r\n</VerInfo>\r\n<DrelmDisplay>\r\nx\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n"
+      "y\r\n</FTPStrings>\r\n<Sockets>\r\nz\r\n</Sockets>\r\n<DialogCaptions>\r\nw\r\n</DialogCaptions>\r\n"
+      "<Mainform.MainMenu>\r\nFile1=&Datei\r\n</Mainform.MainMenu>\r\n");
   TMainForm& form = Start().MainForm();
   ASSERT_GE(view->LogLines.size(), 2u);
   EXPECT_EQ(view->LogLines[0].first, kOldLanguageFileWarning);
@@ -484,8 +553,16 @@ TEST_F(MainWindow, OptionsAcceptedStoresEverySettingAndCancelledStoresNothing) {
 TEST_F(MainWindow, AURLOnTheCommandLineIsHandedOn) {
   Start({"ftp://files.example.org/pub/"});
   bool logged = false;
-  for (const auto& [text, color] : view->LogLines) logged = logged || text == "~ Quick Connect: ftp://files.example.org/pub/";
+  for (const auto& [text, color] : view->LogLines)
+    logged = logged || text == "~ Quick Connect: ftp://files.example.org/pub/";
   EXPECT_TRUE(logged);
+}
+
+TEST_F(MainWindow, AURLOnTheCommandLineIsLoggedWithoutItsPassword) {
+  TMainForm& form = Start({"ftp://bob:s3cret@files.example.org/pub/"}).MainForm();
+  EXPECT_THAT(form.LogLines(),
+              ::testing::Contains("~ Quick Connect: ftp://bob:*****@files.example.org/pub/"));
+  for (const auto& [text, color] : view->LogLines) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
 TEST_F(MainWindow, QueueProcessingButtonTogglesWithItsHint) {

@@ -4,6 +4,8 @@
 // connections, SIZE, RETR, STOR and a few harmless commands. The files live
 // in one table shared by all connections; a path missing from it is refused
 // with 550.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -44,10 +46,35 @@ class TMemoryFiles {
   std::vector<std::string> retrieved_;
 };
 
+// Holds every RETR until the test opens it; each held transfer then fails
+// with 426. The wait of a held RETR is bounded, so a test that never opens
+// the gate still ends.
+class TRetrGate {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void Wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, limit, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 struct TMemoryServerOptions {
   bool refuseLogOn = false;  // PASS is answered with 530
   bool refuseStore = false;  // STOR is answered with 553
   bool stallRetr = false;    // RETR is accepted and then no byte ever comes
+  // RETR is accepted, held until the gate opens and then aborted with 426.
+  std::shared_ptr<TRetrGate> holdRetr = nullptr;
 };
 
 inline TFtpScript MemoryFileScript(std::shared_ptr<TMemoryFiles> files, TMemoryServerOptions options = {}) {
@@ -83,6 +110,12 @@ inline TFtpScript MemoryFileScript(std::shared_ptr<TMemoryFiles> files, TMemoryS
           files->NoteRetrieved(argument);
           if (options.stallRetr) {
             s.Reply("150 Opening data connection");
+          } else if (options.holdRetr) {
+            s.Reply("150 Opening data connection");
+            s.OpenData();
+            options.holdRetr->Wait(std::chrono::seconds(20));
+            s.CloseData();
+            s.Reply("426 Connection closed; transfer aborted");
           } else if (!files->Get(argument, content)) {
             s.CloseData();
             s.Reply("550 No such file");

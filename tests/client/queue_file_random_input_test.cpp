@@ -4,6 +4,7 @@
 // sees the same inputs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 
@@ -16,18 +17,34 @@ using namespace drelm::testing;
 
 namespace {
 
+// A name, now and then with a character that would break a command line.
+std::string Name(std::mt19937& rng, const std::string& base) {
+  static const std::string kBreaks[] = {"\r\nDELE x", "\n", "\r", std::string(1, '\0')};
+  if (rng() % 8 != 0) return base;
+  return base + kBreaks[rng() % std::size(kBreaks)];
+}
+
+// A number, now and then at the edges of its field.
+std::int32_t Number(std::mt19937& rng, std::int32_t usual) {
+  static const std::int32_t kEdges[] = {0, -1, INT32_MIN, INT32_MAX, 65535};
+  return rng() % 6 != 0 ? usual : kEdges[rng() % std::size(kEdges)];
+}
+
 std::string ValidFile(std::mt19937& rng) {
   const std::uint16_t versions[] = {4100, 4101, 4101, 4200};
   TQueueFileBytes bytes(versions[rng() % 4]);
   const int servers = static_cast<int>(rng() % 4);
   for (int s = 0; s < servers; ++s) {
     const std::string host = "h" + std::to_string(rng() % 3) + ".example";
-    bytes.Server({rng() % 2 ? "" : "10.0.0." + std::to_string(rng() % 3), host, rng() % 2 ? "anonymous" : "u",
-                  "pw" + std::to_string(s), static_cast<std::uint8_t>(rng() % 6), "proxy:21", 1, 5, 60, 30,
-                  static_cast<std::uint16_t>(21 + rng() % 2), 3});
+    bytes.Server({rng() % 2 ? "" : "10.0.0." + std::to_string(rng() % 3), Name(rng, host),
+                  Name(rng, rng() % 2 ? "anonymous" : "u"), Name(rng, "pw" + std::to_string(s)),
+                  static_cast<std::uint8_t>(rng() % 6), Name(rng, "proxy:21"), 1, Number(rng, 5),
+                  Number(rng, 60), Number(rng, 30), static_cast<std::uint16_t>(21 + rng() % 2),
+                  static_cast<std::uint16_t>(Number(rng, 3))});
     const int jobs = static_cast<int>(rng() % 4);
     for (int j = 0; j < jobs; ++j)
-      bytes.Job({"/l/", "/r/", "f" + std::to_string(j), static_cast<std::int32_t>(rng()), 1, 3, 0,
+      bytes.Job({Name(rng, "/l/"), Name(rng, "/r/"), Name(rng, "f" + std::to_string(j)),
+                 static_cast<std::int32_t>(rng()), Number(rng, 1), Number(rng, 3), 0,
                  static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng() % 12), 45000.0 + j});
     if (jobs == 0 && rng() % 2) bytes.Tag("RM");
   }
@@ -66,7 +83,8 @@ std::string Damage(std::string text, std::mt19937& rng) {
 }
 
 TEST(QueueFileRandomInput, PropertiesHoldForDamagedFiles) {
-  TTempFolder scratch;
+  // Each check saves and syncs a file: in memory, where a sync costs nothing.
+  TTempFolder scratch("drelm-queue-random", MemoryTempRoot());
   std::mt19937 rng(20260501);
   for (int i = 0; i < 3000; ++i) {
     const std::string input = Damage(ValidFile(rng), rng);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "bookmarks/enh_file_stream.h"
@@ -351,6 +352,46 @@ TEST(QueueFile, SizeBeyond32BitsIsSavedAsUnknown) {
   ASSERT_EQ(LoadQueueFile(file, loaded.Control, loaded.Queue, engine::pmNone), 2);
   EXPECT_EQ(loaded.Queue.Job(0).Size, 0);
   EXPECT_EQ(loaded.Queue.Job(1).Size, 2147483647);
+}
+
+// A save of the queue made to fail at each of its steps in turn (every
+// write of every record, the flush, the sync, the close, the rename): the
+// queue saved before stays whole and loads, and no temporary file is left.
+TEST(QueueFile, ASaveThatFailsAtAnyStepKeepsThePreviousFileLoadable) {
+  TTempFolder folder;
+  const std::string file = (folder / "default.lfq").string();
+  TClientSide side;
+  TFTPServerInfo* a = side.Account("a.example", "", "anna");
+  side.Queue1(a, engine::jkDownload, "saved-before.bin");
+  SaveQueueFile(file, side.Control, side.Queue);
+  const std::string before = ReadFile(file);
+  side.Queue1(a, engine::jkDownload, "added-since.bin");
+  side.Queue1(side.Account("b.example", "", "bert"), engine::jkUpload, "up.txt");
+
+  bool saved = false;
+  int failures = 0;
+  for (int failAt = 0; !saved; ++failAt) {
+    SCOPED_TRACE("failing step " + std::to_string(failAt));
+    ASSERT_LT(failAt, 1000) << "the save never completes";
+    int step = 0;
+    try {
+      SaveQueueFile(file, side.Control, side.Queue, [&](bookmarks::TSaveStep) { return step++ == failAt; });
+      saved = true;
+    } catch (const EStreamError&) {
+      ++failures;
+      EXPECT_EQ(ReadFile(file), before);
+      TClientSide loaded;
+      EXPECT_EQ(LoadQueueFile(file, loaded.Control, loaded.Queue, engine::pmNone), 1);
+      EXPECT_THAT(loaded.Rows(), ElementsAre("a.example:/pub/a.example/saved-before.bin"));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ElementsAre("default.lfq")) << "no temporary file is left";
+  }
+  EXPECT_GT(failures, 20) << "every record's fields were a point of failure";
+  TClientSide loaded;
+  EXPECT_EQ(LoadQueueFile(file, loaded.Control, loaded.Queue, engine::pmNone), 3);
 }
 
 TEST(QueueFile, SaveFailureReachesTheCaller) {

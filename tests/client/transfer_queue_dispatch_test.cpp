@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/worker.h"
 #include "tests/client/memory_file_server.h"
 #include "tests/client/queue_harness.h"
@@ -123,6 +125,36 @@ TEST(QueueDispatch, TwoHttpJobsAreHandedToNewWorkersInOnePass) {
 }
 
 // ---- retries ------------------------------------------------------------------------
+
+// A job whose counter already stands at its largest value (a file or
+// another program made it so) fails once more: the failure is counted
+// without the counter wrapping round, and the job is listed, not retried.
+TEST(QueueRetry, AnAttemptCounterAtItsLargestValueDoesNotWrap) {
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
+  auto job = TQueueHarness::Job(info, jkDownload, "/missing.bin", local.Path().string() + "/", INT32_MAX);
+  job->Attempt = INT32_MAX;
+  q.Queue.AppendQueueRow(std::move(job));
+  q.Queue.SetProcessing(true);
+  ASSERT_TRUE(q.RunUntilIdle());
+  EXPECT_THAT(files->Retrieved(), ElementsAre("/missing.bin"));
+  ASSERT_EQ(q.Queue.FailureCount(), 1);
+  EXPECT_EQ(q.Queue.Failure(0).Job->Attempt, INT32_MAX);
+}
+
+// The count of downloaded bytes near its largest value: a completed
+// download stops it there instead of wrapping round to a negative sum.
+TEST(QueueRetry, TheDownloadedBytesCountStopsAtItsLargestValue) {
+  TOneServerQueue s;
+  auto& [files, server, local, q, info] = s;
+  files->Put("/b.bin", "second file");
+  q.Queue.BytesDrelmed = INT64_MAX - 3;
+  q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/b.bin", local.Path().string() + "/"));
+  q.Queue.SetProcessing(true);
+  ASSERT_TRUE(q.RunUntilIdle());
+  EXPECT_EQ(ReadFile(local / "b.bin"), "second file");
+  EXPECT_EQ(q.Queue.BytesDrelmed, INT64_MAX);
+}
 
 TEST(QueueRetry, FailedDownloadGoesBackToTheHeadUntilItsAttemptsAreUsedUp) {
   TOneServerQueue s;

@@ -132,6 +132,54 @@ TEST(RegistryFile, MissingFileIsAnEmptyStoreAndAnUnreadableOneFails) {
   EXPECT_FALSE(LoadStoreFile(dir / "folder.store", store));
 }
 
+// A store text of exactly `size` bytes: a key, a value, a long padding value
+// and a last line that a reader stopping at the limit would lose.
+std::string StoreTextOfSize(std::size_t size) {
+  const std::string head = "[Software\\DrelmFTP]\nKept=dword:00000001\nPad=sz:";
+  const std::string tail = "\nTail=sz:last line\n";
+  return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// A settings file one byte above the limit is refused whole, with a text
+// that names it, by every way in: reading it, opening a key, and closing a
+// key when the file grew meanwhile. It is never written over. At the limit
+// it is read to its last line.
+TEST(RegistryFile, AFileAboveTheSizeLimitIsRefusedAndLeftAlone) {
+  TTempDir dir;
+  const auto file = dir / "settings.store";
+  const std::string tooLarge = StoreTextOfSize(kMaxStoreFileBytes + 1);
+  WriteWhole(file, tooLarge);
+
+  TRegistryStore store;
+  std::string refusal;
+  EXPECT_FALSE(LoadStoreFile(file, store, &refusal));
+  EXPECT_NE(refusal.find("\"" + file.string() + "\" is larger than 16 MiB"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("left as it is"), std::string::npos) << refusal;
+
+  TRegistry registry;
+  registry.SetRootFile(TRegRoot::CurrentUser, file);
+  std::string keyRefusal;
+  EXPECT_FALSE(registry.CreateKey(TRegRoot::CurrentUser, "Software\\DrelmFTP", &keyRefusal));
+  EXPECT_EQ(keyRefusal, refusal);
+  EXPECT_TRUE(ReadWhole(file) == tooLarge) << "the file is untouched";
+
+  // Opened while small; grown beyond the limit before the values are written.
+  WriteWhole(file, "[Software\\DrelmFTP]\nKept=dword:00000001\n");
+  auto key = registry.CreateKey(TRegRoot::CurrentUser, "Software\\DrelmFTP");
+  ASSERT_TRUE(key);
+  key->SetValue("Late", DwordValue(7));
+  WriteWhole(file, tooLarge);
+  std::string closeRefusal;
+  EXPECT_FALSE(key->Close(&closeRefusal));
+  EXPECT_EQ(closeRefusal, refusal);
+  EXPECT_TRUE(ReadWhole(file) == tooLarge) << "the file is untouched";
+
+  WriteWhole(file, StoreTextOfSize(kMaxStoreFileBytes));
+  ASSERT_TRUE(LoadStoreFile(file, store));
+  EXPECT_EQ(store.Value("Software\\DrelmFTP", "Tail"), StringValue("last line"));
+  EXPECT_EQ(store.Value("Software\\DrelmFTP", "Kept"), DwordValue(1));
+}
+
 TEST(RegistryFile, ConfigFolderFollowsTheOverrideThenXdgThenHome) {
   {
     TScopedEnv config("DRELMFTP_CONFIG_DIR", "/tmp/drelm-config-test");

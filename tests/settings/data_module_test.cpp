@@ -1,11 +1,13 @@
 // The settings table: defaults, encodings and handlers, the module's
 // creation (load, statistics, update check) and the store at close.
+#include "settings/data_module.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "engine/drelm_control.h"
-#include "settings/data_module.h"
 #include "settings/settings_table.h"
 #include "tests/settings/fake_settings_window.h"
 #include "tests/settings/settings_fixture.h"
@@ -39,7 +41,9 @@ class SettingsModule : public ::testing::Test {
     module->Create();
     return module;
   }
-  void Store(const std::string& name, drelm::platform::TRegValue value) { StoreRaw(folder.File(), name, value); }
+  void Store(const std::string& name, drelm::platform::TRegValue value) {
+    StoreRaw(folder.File(), name, value);
+  }
   std::string StoredText(const std::string& name) {
     auto value = StoredRaw(folder.File(), name);
     if (!value || value->Data.empty()) return "(absent)";
@@ -115,6 +119,40 @@ TEST_F(SettingsModule, StoredStatisticsCountOnFromWhereTheyWere) {
   module->CloseStatistics();
   module->WriteAll();
   EXPECT_EQ(StoredText("Statistics"), "42,3690,20250101");
+}
+
+// Stored counts at the edges of 32 bits: a start and a long run count on
+// without wrapping round (the largest values stay), and negative counts
+// count as none.
+TEST_F(SettingsModule, ExtremeStoredStatisticsNeitherWrapNorGoNegative) {
+  struct TCase {
+    const char* Stored;
+    std::int64_t RunMs;
+    int Starts;
+    int Uptime;
+    const char* Since;
+    const char* Written;
+  } const cases[] = {
+      {"2147483647,2147483647,20250101", 90'000, 2147483647, 2147483647, "20250101",
+       "2147483647,2147483647,20250101"},
+      {"2147483646,2147483600,20250101", 3'600'000, 2147483647, 2147483600, "20250101",
+       "2147483647,2147483647,20250101"},
+      {"-5,-2147483648,20250101", 90'000, 1, 0, "20260314", "1,90,20260314"},
+      {"$FFFFFFFF,$80000000,20250101", 1'000, 1, 0, "20260314", "1,1,20260314"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    Store("Statistics", StringValue(c.Stored));
+    auto module = Started();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(module->Starts(), c.Starts);
+    EXPECT_EQ(module->Uptime(), c.Uptime);
+    EXPECT_EQ(module->Since(), c.Since);
+    tick += c.RunMs;
+    module->CloseStatistics();
+    module->WriteAll();
+    EXPECT_EQ(StoredText("Statistics"), c.Written);
+  }
 }
 
 TEST_F(SettingsModule, EmptyStatisticsCountNothingAndStayEmpty) {
@@ -324,6 +362,17 @@ TEST_F(SettingsModule, BytesDrelmedStartsAgainAtZeroPastTheLargestCount) {
   EXPECT_EQ(module->Int("BytesDrelmed").Value(), 2'000'000'000);
   module->AddBytesDrelmed(200'000'000);
   EXPECT_EQ(module->Int("BytesDrelmed").Value(), 0);
+  // Sizes a server may claim, at the edges of 64 bits.
+  module->AddBytesDrelmed(1000);
+  module->AddBytesDrelmed(INT64_MAX);
+  EXPECT_EQ(module->Int("BytesDrelmed").Value(), 0);
+  module->AddBytesDrelmed(1000);
+  module->AddBytesDrelmed(INT64_MIN);
+  EXPECT_EQ(module->Int("BytesDrelmed").Value(), 0);
+  Store("BytesDrelmed", DwordValue(0x7FFFFFFF));
+  auto stored = Started();
+  stored->AddBytesDrelmed(INT64_MAX - 5);
+  EXPECT_EQ(stored->Int("BytesDrelmed").Value(), 0);
 }
 
 }  // namespace

@@ -99,6 +99,115 @@ TEST_F(ConnectDialog, ButtonsCloseWithTheirResults) {
   EXPECT_EQ(form.ShowModal(), drelm::forms::mrCancel);
 }
 
+// Every text field that reaches a command or a path, with each of the three
+// characters that would end a command line: OK shows the refusal, moves the
+// focus to the field and leaves the dialog open.
+TEST_F(ConnectDialog, OkRefusesLineBreaksAndNulInEveryTextField) {
+  struct TCase {
+    const char* Field;
+    const char* What;
+  } const fields[] = {{"Edit1", "host name"},
+                      {"Edit2", "user name"},
+                      {"Edit3", "password"},
+                      {"Edit5", "remote folder"},
+                      {"Edit4", "local folder"}};
+  const std::string breaks[] = {"\r", "\n", std::string(1, '\0'), "\r\nDELE precious"};
+  for (const TCase& c : fields) {
+    for (const std::string& bad : breaks) {
+      SCOPED_TRACE(std::string(c.Field) + " with " + ::testing::PrintToString(bad));
+      std::vector<std::string> refusals;
+      form.ShowRefusal = [&](const std::string& text) { refusals.push_back(text); };
+      int resultAfterOk = -1;
+      view.Focused.clear();
+      view.Script.push_back([&](drelm::forms::TForm& f) {
+        f.UserSetText("Edit1", "files.example.org");
+        f.UserSetText("Edit2", "bob");
+        f.UserSetText("Edit3", "secret");
+        f.UserSetText("Edit4", "/home/bob/in");
+        f.UserSetText("Edit5", "/pub/");
+        f.UserSetText(c.Field, std::string("x") + bad + "y");
+        f.UserClick("Button2");
+        resultAfterOk = f.ModalResult();
+        f.UserClick("Button3");
+      });
+      EXPECT_EQ(form.ShowModal(), drelm::forms::mrCancel);
+      EXPECT_EQ(resultAfterOk, drelm::forms::mrNone) << "OK kept the dialog open";
+      EXPECT_EQ(refusals, (std::vector<std::string>{std::string("The ") + c.What +
+                                                    " must not hold a line break or a NUL character."}));
+      EXPECT_EQ(view.Focused, (std::vector<std::string>{c.Field}));
+    }
+  }
+  // Sound fields close with OK and no refusal.
+  std::vector<std::string> refusals;
+  form.ShowRefusal = [&](const std::string& text) { refusals.push_back(text); };
+  view.Script.push_back([](drelm::forms::TForm& f) {
+    f.UserClick("Button1");  // "Clear"
+    f.UserSetText("Edit1", "files.example.org");
+    f.UserSetText("Edit3", "pass word with blanks");
+    f.UserClick("Button2");
+  });
+  EXPECT_EQ(form.ShowModal(), drelm::forms::mrOK);
+  EXPECT_TRUE(refusals.empty());
+  EXPECT_EQ(form.RefusedField(), "");
+}
+
+// A URL confirmed with Enter never leaves the host field: whatever its
+// percent-decoding gives, no line break reaches the dialog's values.
+TEST_F(ConnectDialog, AURLConfirmedInTheHostFieldCannotSmuggleALineBreak) {
+  for (const char* url :
+       {"ftp://bob:pw%0D%0ADELE%20x@files.example.org/", "ftp://bob%0A:pw@files.example.org/",
+        "ftp://files.example.org/pub%0D%0ARMD%20x/"}) {
+    SCOPED_TRACE(url);
+    std::vector<std::string> refusals;
+    form.ShowRefusal = [&](const std::string& text) { refusals.push_back(text); };
+    view.Script.push_back([&](drelm::forms::TForm& f) {
+      f.UserSetText("Edit1", url);
+      f.UserClick("Button2");
+    });
+    if (form.ShowModal() != drelm::forms::mrOK) {
+      EXPECT_EQ(refusals.size(), 1u) << "a dialog kept open says why";
+      continue;
+    }
+    EXPECT_TRUE(refusals.empty());
+    const TConnectValues values = form.Read();
+    for (const std::string* text :
+         {&values.Hostname, &values.Username, &values.Password, &values.RemoteDir, &values.LocalDir})
+      EXPECT_EQ(text->find_first_of(std::string("\r\n\0", 3)), std::string::npos) << *text;
+  }
+}
+
+TEST_F(ConnectDialog, ConnectionNumbersStayInsideTheDialogsRanges) {
+  struct TCase {
+    const char* Name;
+    std::uint16_t ConRetries;
+    std::int32_t Timeout, RetryDelay, Idletimeout;
+    std::uint16_t ExpectedRetries;
+    std::int32_t ExpectedTimeout, ExpectedDelay, ExpectedIdle;
+  } const cases[] = {
+      {"in range", 12, 90, 7, 40, 12, 90, 7, 40},
+      {"zeros", 0, 0, 0, 0, 1, 1, 0, 1},
+      {"negative", 0, -5, -1, -30, 1, 1, 0, 1},
+      {"largest", 65535, 2147483647, 2147483647, 2147483647, 999, 3600, 3600, 3600},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TConnectValues values;
+    values.Hostname = "files.example.org";
+    values.ConRetries = c.ConRetries;
+    values.Timeout = c.Timeout;
+    values.RetryDelay = c.RetryDelay;
+    values.Idletimeout = c.Idletimeout;
+    form.Fill(values);
+    const TConnectValues read = form.Read();
+    EXPECT_EQ(read.ConRetries, c.ExpectedRetries);
+    EXPECT_EQ(read.Timeout, c.ExpectedTimeout);
+    EXPECT_EQ(read.RetryDelay, c.ExpectedDelay);
+    EXPECT_EQ(read.Idletimeout, c.ExpectedIdle);
+  }
+  form.UserSetValue("NumEdit3", 0);
+  EXPECT_EQ(form.Value("NumEdit3"), kConTimeoutRange.Min) << "typed numbers are held to the range too";
+}
+
 class ScriptedChoosers : public TOptionsChoosers {
  public:
   std::optional<TFontChoice> Font;
@@ -111,7 +220,9 @@ class ScriptedChoosers : public TOptionsChoosers {
     WaveStart = folder;
     return File;
   }
-  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
 };
 
 TEST(OptionsDialog, FirewallButtonsEnableTheirFields) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "settings/reg_errors.h"
@@ -172,6 +173,30 @@ TEST_F(RegPasses, StoreThatCannotBeReachedOrWrittenGivesTheRegistryErrors) {
   source->Registry.SetRootFile(drelm::platform::TRegRoot::CurrentUser, folder.File());
   source->RootKey = rkLOCAL_MACHINE;
   EXPECT_EQ(MessageOf([&] { source->ReadAll(); }), "Error accessing the registry!");
+}
+
+// A settings file above the reader's limit: both passes fail with the text
+// that says why, and the store pass leaves the file exactly as it was
+// instead of writing back the part that was read.
+TEST_F(RegPasses, ASettingsFileAboveTheSizeLimitIsRefusedByBothPassesAndNeverWritten) {
+  const std::string head = std::string("[") + kKeyPath + "]\nA=dword:00000005\nPad=sz:";
+  const std::string tail = "\nB=dword:00000009\n";
+  const std::string text =
+      head + std::string(drelm::platform::kMaxStoreFileBytes + 1 - head.size() - tail.size(), 'x') + tail;
+  { std::ofstream(folder.File(), std::ios::binary) << text; }
+  TRegIntVariable a("AVar", 1), b("BVar", 2);
+  a.RegKey = "A";
+  b.RegKey = "B";
+  a.SetRegSource(source.get());
+  b.SetRegSource(source.get());
+  const std::string refusal = MessageOf([&] { source->ReadAll(); });
+  EXPECT_NE(refusal.find("is larger than 16 MiB"), std::string::npos) << refusal;
+  EXPECT_EQ(a.Value(), 1) << "nothing was read";
+  a.SetValue(99);
+  EXPECT_EQ(MessageOf([&] { source->WriteAll(); }), refusal);
+  std::ifstream in(folder.File(), std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(after == text) << "the file was written over (" << after.size() << " bytes)";
 }
 
 TEST_F(RegPasses, ValuesThatCannotBeWrittenGiveTheWriteErrorAndLeaveTheFileAsItWas) {

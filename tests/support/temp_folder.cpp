@@ -30,8 +30,16 @@ std::size_t Width(std::size_t count) {
 
 }  // namespace
 
-TTempFolder::TTempFolder(std::string_view prefix) {
-  std::string pattern = (TempRoot() / std::string(prefix)).string() + "-XXXXXX";
+std::filesystem::path MemoryTempRoot() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return TempRoot();
+}
+
+TTempFolder::TTempFolder(std::string_view prefix) : TTempFolder(prefix, TempRoot()) {}
+
+TTempFolder::TTempFolder(std::string_view prefix, const std::filesystem::path& parent) {
+  std::string pattern = (parent / std::string(prefix)).string() + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {
@@ -47,7 +55,8 @@ TTempFolder::~TTempFolder() {
   // goes too.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-    if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    if (entry.is_directory(ignored))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
 }
 

@@ -13,6 +13,8 @@ class TTempFolder {
   // Made under $TMPDIR (or /tmp) with a unique name starting with the prefix;
   // removed with its contents, read-only folders included.
   explicit TTempFolder(std::string_view prefix = "drelm-test");
+  // The same under `parent`.
+  TTempFolder(std::string_view prefix, const std::filesystem::path& parent);
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
@@ -23,6 +25,11 @@ class TTempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A parent for folders that thousands of saves go to, each synced to disk:
+// the memory file system (/dev/shm) where there is one, where a sync costs
+// nothing, else the usual temporary folder.
+std::filesystem::path MemoryTempRoot();
 
 // Writes the bytes to the file, replacing it; makes missing parent folders.
 void WriteFile(const std::filesystem::path& file, std::string_view contents);
