@@ -30,7 +30,12 @@ int RunTransfers(const TCliOptions& options, std::FILE* err, TSignalWatch& signa
     if (access(file.c_str(), R_OK) != 0) return Usage(err, "cannot read the queue file '" + file + "'");
     const engine::TProxyMode modeOf4100 = options.Proxy.empty() ? engine::pmNone : options.ProxyMode;
     try {
-      client::LoadQueueFile(file, run.Control(), run.Queue(), modeOf4100);
+      // A record the loader leaves out (a name with a line break, say) is
+      // said on stderr and counts as a problem of the run.
+      client::LoadQueueFile(file, run.Control(), run.Queue(), modeOf4100, [&](const std::string& line) {
+        std::fprintf(err, "drelmftp-cli: %s: %s\n", file.c_str(), line.c_str());
+        run.NoteProblem(file + ": " + line);
+      });
     } catch (const client::EQueueFileError& error) {
       return Usage(err, file + ": " + error.what());
     } catch (const bookmarks::EStreamError& error) {

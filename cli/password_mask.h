@@ -3,14 +3,13 @@
 // Pure functions; any thread.
 #include <string>
 
+#include "client/url_password_mask.h"
+
 namespace drelm::cli {
 
-inline constexpr const char* kPasswordMask = "*****";
-
-// The URL with the password of its user information (between the first ":"
-// and the first "@" of the part before the path) replaced by "*****". Texts
-// without a scheme, user information or password come back unchanged.
-std::string MaskURLPassword(const std::string& url);
+// URLs are masked where the URL parser finds their password.
+using client::kPasswordMask;
+using client::MaskURLPassword;
 
 // "HOST:PORT:USER:PASSWORD" with the password replaced.
 std::string MaskProxyPassword(const std::string& proxy);

@@ -13,11 +13,11 @@
 #include "client/server_info_index.h"
 #include "client/transfer_limits.h"
 #include "client/transfer_queue.h"
+#include "engine/command_text.h"
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
 #include "engine/server_info.h"
-#include "settings/command_line_text.h"
 #include "settings/connection_limits.h"
 
 namespace drelm::client {
@@ -141,7 +141,7 @@ const char* BrokenServerField(const TFTPServerInfo& info) {
       {&info.Password, "password"}, {&info.ProxyServer, "proxy server"},
   };
   for (const auto& [text, name] : fields)
-    if (settings::BreaksCommandLine(*text)) return name;
+    if (engine::HoldsCommandBreak(*text)) return name;
   return nullptr;
 }
 
@@ -149,7 +149,7 @@ const char* BrokenJobField(const TFTPJob& job) {
   const std::pair<const std::string*, const char*> fields[] = {
       {&job.LocalDir, "local folder"}, {&job.RemoteDir, "remote folder"}, {&job.FileName, "file name"}};
   for (const auto& [text, name] : fields)
-    if (settings::BreaksCommandLine(*text)) return name;
+    if (engine::HoldsCommandBreak(*text)) return name;
   return nullptr;
 }
 

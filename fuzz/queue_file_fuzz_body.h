@@ -18,11 +18,11 @@
 #include "client/queue_file.h"
 #include "client/transfer_limits.h"
 #include "client/transfer_queue.h"
+#include "engine/command_text.h"
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
 #include "engine/server_info.h"
-#include "settings/command_line_text.h"
 #include "settings/connection_limits.h"
 
 namespace drelm::fuzz {
@@ -58,7 +58,7 @@ inline const char* BrokenEntryRule(const engine::TFTPJob& job) {
   const engine::TFTPServerInfo& s = *job.ServerInfo();
   for (const std::string* text : {&s.Address, &s.Hostname, &s.Username, &s.Password, &s.ProxyServer,
                                   &job.LocalDir, &job.RemoteDir, &job.FileName})
-    if (settings::BreaksCommandLine(*text)) return "a line break or NUL let in";
+    if (engine::HoldsCommandBreak(*text)) return "a line break or NUL let in";
   if (!InRange(s.ConRetries, settings::kConRetriesRange) || !InRange(s.Timeout, settings::kConTimeoutRange) ||
       !InRange(s.RetryDelay, settings::kRetryDelayRange) ||
       !InRange(s.Idletimeout, settings::kIdleTimeoutRange))
@@ -84,7 +84,7 @@ inline const char* CheckQueueFile(std::string_view bytes, const std::string& scr
   bool complete = false;
   bool reportBroken = false;
   const auto report = [&reportBroken](const std::string& line) {
-    reportBroken = reportBroken || line.empty() || settings::BreaksCommandLine(line);
+    reportBroken = reportBroken || line.empty() || engine::HoldsCommandBreak(line);
   };
   try {
     count = client::LoadQueueFile(input, control, queue, engine::pmUSER, report);

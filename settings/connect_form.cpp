@@ -1,8 +1,8 @@
 #include "settings/connect_form.h"
 
+#include "engine/command_text.h"
 #include "engine/text_tools.h"
 #include "engine/url_data.h"
-#include "settings/command_line_text.h"
 
 namespace drelm::settings {
 
@@ -21,7 +21,7 @@ constexpr TTextField kTextFields[] = {
 
 const TTextField* FirstBrokenField(const forms::TForm& form) {
   for (const TTextField& field : kTextFields)
-    if (BreaksCommandLine(form.Text(field.Element))) return &field;
+    if (engine::HoldsCommandBreak(form.Text(field.Element))) return &field;
   return nullptr;
 }
 

@@ -274,6 +274,41 @@ TEST_F(CliEndToEnd, DamagedQueueFileRunsTheJobsReadBeforeTheDamage) {
   EXPECT_THAT(result.Err, HasSubstr("1 file, 3 bytes, 1 failure"));
 }
 
+TEST_F(CliEndToEnd, AQueueFileRecordWithALineBreakIsLeftOutAndSaidOnStderr) {
+  WriteFile(Server().Root() / "one.bin", "one");
+  const fs::path down = work / "down";
+  MakeFolder(down);
+  {
+    using namespace drelm::engine;
+    TDrelmControl control;
+    drelm::client::TTransferQueue queue(control);
+    TURLData data;
+    ASSERT_TRUE(ParseURL(Url("/one.bin"), data));
+    auto info = std::make_unique<TFTPServerInfo>();
+    info->AssignURL(data);
+    info->UseProxy = true;
+    info->Mode = pmPASV;
+    info->Timeout = 30;
+    info->ConRetries = 1;
+    TFTPServerInfo* account = control.AddServerInfo(std::move(info));
+    for (const std::string name : {"one.bin", "x\r\nDELE one.bin"}) {
+      auto job = std::make_unique<TFTPJob>();
+      job->SetServerInfo(account);
+      job->Kind = jkDownload;
+      job->RemoteDir = "/";
+      job->FileName = name;
+      job->LocalDir = down.string() + "/";
+      queue.AppendQueueRow(std::move(job));
+    }
+    drelm::client::SaveQueueFile((work / "smuggled.lfq").string(), control, queue);
+  }
+  const TCliResult result = RunCli({"run", (work / "smuggled.lfq").string()}, Run());
+  EXPECT_EQ(result.Status, 1) << result.All();
+  EXPECT_THAT(result.Err, HasSubstr("drelmftp-cli: " + (work / "smuggled.lfq").string() + ": "));
+  EXPECT_EQ(ReadFile(down / "one.bin"), "one");
+  EXPECT_TRUE(fs::exists(Server().Root() / "one.bin"));
+}
+
 // A limited download is interrupted half-way; the saved queue, run again,
 // resumes it into a file identical to the server's.
 TEST_F(CliEndToEnd, InterruptedDownloadContinuesWithRun) {

@@ -29,6 +29,8 @@ TEST(PasswordMask, OnlyThePasswordIsReplaced) {
       {"ftp://user@host/", "ftp://user@host/"},        // no password
       {"ftp://host:21/a:b@c", "ftp://host:21/a:b@c"},  // "@" in the path only
       {"not a url u:p@h", "not a url u:p@h"},
+      // The parser's http form: any character stands for the second slash.
+      {"http:/xu:p@h/", "http:/xu:*****@h/"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskURLPassword(c.url), c.shown) << c.url;
   EXPECT_EQ(MaskProxyPassword("proxy:8021:user:secret"), "proxy:8021:user:*****");
