@@ -55,13 +55,18 @@ std::string TTransferQueue::Message(std::size_t index) const {
   return index < defaults.size() ? defaults[index] : std::string();
 }
 
-void TTransferQueue::SetMaxThreads(int value) { maxThreads_ = std::clamp(value, kMinThreads, kMaxThreads); }
+void TTransferQueue::SetMaxThreads(int value) {
+  thread_.Check("TTransferQueue::SetMaxThreads");
+  maxThreads_ = std::clamp(value, kMinThreads, kMaxThreads);
+}
 
 void TTransferQueue::SetMaxAttempts(int value) {
+  thread_.Check("TTransferQueue::SetMaxAttempts");
   maxAttempts_ = std::clamp(value, kMinAttempts, kMaxAttempts);
 }
 
 void TTransferQueue::SetProcessing(bool on) {
+  thread_.Check("TTransferQueue::SetProcessing");
   processing_ = on;
   if (on) StartWorkers();
 }
@@ -93,6 +98,7 @@ void TTransferQueue::DestroyJob(std::unique_ptr<TFTPJob> job) {
 }
 
 void TTransferQueue::AppendQueueRow(std::unique_ptr<TFTPJob> job) {
+  thread_.Check("TTransferQueue::AppendQueueRow");
   if (!job) return;
   const engine::TFTPServerInfo* const info = job->ServerInfo();
   InsertRow(rows_.size(), std::move(job));
@@ -102,6 +108,7 @@ void TTransferQueue::AppendQueueRow(std::unique_ptr<TFTPJob> job) {
 }
 
 void TTransferQueue::InsertQueueRowAtTop(std::unique_ptr<TFTPJob> job) {
+  thread_.Check("TTransferQueue::InsertQueueRowAtTop");
   if (!job) return;
   const engine::TFTPServerInfo* const info = job->ServerInfo();
   InsertRow(0, std::move(job));
@@ -111,17 +118,20 @@ void TTransferQueue::InsertQueueRowAtTop(std::unique_ptr<TFTPJob> job) {
 }
 
 void TTransferQueue::RemoveQueueRow(int index) {
+  thread_.Check("TTransferQueue::RemoveQueueRow");
   if (index < 0 || index >= Count()) return;
   DestroyJob(TakeRow(static_cast<std::size_t>(index)));
 }
 
 void TTransferQueue::ClearQueue() {
+  thread_.Check("TTransferQueue::ClearQueue");
   observer_->BatchBegins();
   for (int index = Count() - 1; index >= 0; --index) RemoveQueueRow(index);
   observer_->BatchEnds();
 }
 
 void TTransferQueue::RemoveQueueRows(std::vector<int> indices) {
+  thread_.Check("TTransferQueue::RemoveQueueRows");
   DescendingOnce(indices);
   observer_->BatchBegins();
   for (int index : indices) RemoveQueueRow(index);
@@ -130,6 +140,7 @@ void TTransferQueue::RemoveQueueRows(std::vector<int> indices) {
 }
 
 void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
+  thread_.Check("TTransferQueue::MoveQueueRows");
   if (target < 0 || target >= Count()) return;
   // Each selected row, met from the top, is copied to the drop place and
   // taken out where it stood; the drop place moves on only for rows that
@@ -173,6 +184,7 @@ void TTransferQueue::AddFailure(TFailureRow row) {
 }
 
 void TTransferQueue::ClearFailures() {
+  thread_.Check("TTransferQueue::ClearFailures");
   observer_->BatchBegins();
   while (!failures_.empty()) {
     std::unique_ptr<TFTPJob> job = std::move(failures_.back().Job);
@@ -184,6 +196,7 @@ void TTransferQueue::ClearFailures() {
 }
 
 void TTransferQueue::ResubmitFailures(std::vector<int> indices) {
+  thread_.Check("TTransferQueue::ResubmitFailures");
   DescendingOnce(indices);
   for (int index : indices) {
     if (index < 0 || index >= FailureCount()) continue;
@@ -197,6 +210,7 @@ void TTransferQueue::ResubmitFailures(std::vector<int> indices) {
 }
 
 void TTransferQueue::DeleteFailures(std::vector<int> indices) {
+  thread_.Check("TTransferQueue::DeleteFailures");
   DescendingOnce(indices);
   observer_->BatchBegins();
   for (int index : indices) {

@@ -24,6 +24,7 @@
 #include "client/queue_observer.h"
 #include "client/transfer_flags.h"
 #include "client/transfer_limits.h"
+#include "platform/thread_check.h"
 
 namespace drelm::engine {
 class TDrelm;
@@ -175,6 +176,9 @@ class TTransferQueue {
   void JobEndedWithoutPolicy(engine::TDrelm& worker, TJobEnd end);
 
  private:
+  // The main thread, which made the queue: every operation and every event
+  // handler runs there.
+  platform::TThreadAffinity thread_;
   struct TRunning {
     engine::TDrelm* Worker;
     std::unique_ptr<engine::TFTPJob> Job;

@@ -24,6 +24,7 @@ bool AtLogOnLimit(const engine::TFTPServerInfo* info) {
 }  // namespace
 
 void TTransferQueue::StartWorkers() {
+  thread_.Check("TTransferQueue::StartWorkers");
   if (!processing_) return;
   int room = maxThreads_ - control_.ThreadCount();
   if (room <= 0) return;
@@ -54,6 +55,7 @@ void TTransferQueue::StartWorkers() {
 }
 
 void TTransferQueue::WakeIdleWorkersOf(const engine::TFTPServerInfo* info) {
+  thread_.Check("TTransferQueue::WakeIdleWorkersOf");
   if (!processing_ || info == nullptr) return;
   for (int index = 0; index < control_.ThreadCount(); ++index) {
     TDrelm* const worker = control_.Threads(index);
@@ -89,6 +91,7 @@ std::unique_ptr<TFTPJob> TTransferQueue::FinishRunning(const TDrelm& worker) {
 }
 
 void TTransferQueue::ReturnRunningJobs() {
+  thread_.Check("TTransferQueue::ReturnRunningJobs");
   const bool wasProcessing = processing_;
   processing_ = false;
   for (auto running = running_.rbegin(); running != running_.rend(); ++running)

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/ftp_job.h"
+#include "engine/handler_failure.h"
 #include "engine/server_info.h"
 #include "engine/worker_state.h"
 
@@ -40,6 +41,7 @@ TDrelmControl::~TDrelmControl() {
 // ---- connecting ----------------------------------------------------------------
 
 void TDrelmControl::Connect() {
+  thread_.Check("TDrelmControl::Connect");
   if (main_ != nullptr) throw std::runtime_error("Connect: Already connected ?");
   if (Hostname.empty()) throw std::runtime_error("Connect: No Hostname!");
   if (Username.empty() || Password.empty())
@@ -71,6 +73,7 @@ void TDrelmControl::Connect() {
 }
 
 void TDrelmControl::Disconnect() {
+  thread_.Check("TDrelmControl::Disconnect");
   TDrelm* const worker = main_;
   if (worker == nullptr) return;
   main_ = nullptr;
@@ -78,6 +81,7 @@ void TDrelmControl::Disconnect() {
     try {
       OnDisconnect(*worker);
     } catch (...) {
+      ReportHandlerFailure();
     }
   }
   CancelThread(worker);
@@ -96,31 +100,47 @@ void TDrelmControl::GiveMainConnection(std::uint8_t kind, const std::string& fil
 }
 
 void TDrelmControl::ChangeDir(const std::string& directory) {
+  thread_.Check("TDrelmControl::ChangeDir");
   GiveMainConnection(jkChangeDir, directory, false);
 }
 
-void TDrelmControl::MakeDir(const std::string& name) { GiveMainConnection(jkCustom, "MKD " + name, false); }
+void TDrelmControl::MakeDir(const std::string& name) {
+  thread_.Check("TDrelmControl::MakeDir");
+  GiveMainConnection(jkCustom, "MKD " + name, false);
+}
 
-void TDrelmControl::ViewFile(const std::string& fileName) { GiveMainConnection(jkViewFile, fileName, true); }
+void TDrelmControl::ViewFile(const std::string& fileName) {
+  thread_.Check("TDrelmControl::ViewFile");
+  GiveMainConnection(jkViewFile, fileName, true);
+}
 
-void TDrelmControl::ListDir() { GiveMainConnection(jkList, "", true); }
+void TDrelmControl::ListDir() {
+  thread_.Check("TDrelmControl::ListDir");
+  GiveMainConnection(jkList, "", true);
+}
 
 void TDrelmControl::SubmitJob(const TFTPJob& job) {
+  thread_.Check("TDrelmControl::SubmitJob");
   if (main_ != nullptr && !job.FileName.empty()) main_->AssignJob(job);
 }
 
 // ---- which worker is the main connection -----------------------------------------------
 
 void TDrelmControl::MakeMainThread(TDrelm* worker) {
+  thread_.Check("TDrelmControl::MakeMainThread");
   if (!IsThread(worker)) return;
   main_ = worker;
   worker->IdleTimeout = 0;
   worker->ReuseWhenDone = false;
 }
 
-void TDrelmControl::DropMainThread() { main_ = nullptr; }
+void TDrelmControl::DropMainThread() {
+  thread_.Check("TDrelmControl::DropMainThread");
+  main_ = nullptr;
+}
 
 void TDrelmControl::ReleaseMainThread() {
+  thread_.Check("TDrelmControl::ReleaseMainThread");
   TDrelm* const worker = main_;
   if (worker == nullptr || worker->State != wsIdle) return;
   main_ = nullptr;
@@ -128,6 +148,7 @@ void TDrelmControl::ReleaseMainThread() {
     try {
       OnDisconnect(*worker);
     } catch (...) {
+      ReportHandlerFailure();
     }
   }
   worker->Wake();  // it asks for work at once
@@ -173,5 +194,7 @@ std::string TDrelmControl::RemoteDir() const {
   const TRemoteView* view = MainView();
   return view ? view->CurrentDir : std::string();
 }
+
+void TDrelmControl::ReportHandlerFailure() const noexcept { engine::ReportHandlerFailure(OnHandlerFailure); }
 
 }  // namespace drelm::engine

@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "engine/drelm_control_events.h"
+#include "engine/handler_failure.h"
 #include "engine/proxy_mode.h"
 #include "engine/worker.h"
 #include "engine/worker_owner.h"
 #include "platform/event_loop.h"
 #include "platform/sync_inbox.h"
+#include "platform/thread_check.h"
 
 namespace drelm::engine {
 
@@ -59,6 +61,13 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   // Dispatches up to maxCount pending notifications, then frees workers whose
   // threads have ended. Returns how many were dispatched.
   int HandleNotifications(int maxCount = 32);
+
+  // Where the exception of an event handler is reported, with a text that
+  // names it, before it is dropped; without a receiver it goes to stderr.
+  // A fault in a handler never vanishes. Main thread.
+  THandlerFailureSink OnHandlerFailure;
+  // Reports the exception in flight (call it from a catch block).
+  void ReportHandlerFailure() const noexcept;
 
   // ---- published properties, in order --------------------------------------
   bool UseProxy = false;          // copied into new server infos
@@ -185,7 +194,10 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   void ScheduleReaping();
   bool UsedByRunningWorker(const TFTPServerInfo* info) const;
 
-  // Declared first so that it outlives every worker that may call Deliver.
+  // The thread every operation and event belongs to: the one that made the
+  // controller.
+  platform::TThreadAffinity thread_;
+  // Declared early so that it outlives every worker that may call Deliver.
   platform::TSyncInbox inbox_;
   platform::TEventLoop* loop_ = nullptr;
   platform::TLoopId inboxWatch_ = 0;

@@ -70,13 +70,15 @@ constexpr TJobEventRow kJobEventRows[] = {
     {ncDownloadFailed, &C::OnFailDownload},
 };
 
-// A handler's exception is dropped: the worker goes on as if it had returned.
+// A handler's exception is reported and dropped: the worker goes on as if
+// it had returned.
 template <class TEvent, class... TArgs>
-void Fire(const TEvent& event, TArgs&&... args) {
+void Fire(const TDrelmControl& control, const TEvent& event, TArgs&&... args) {
   if (!event) return;
   try {
     event(std::forward<TArgs>(args)...);
   } catch (...) {
+    control.ReportHandlerFailure();
   }
 }
 
@@ -99,6 +101,7 @@ void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
     try {
       Dispatch(code, worker, job);
     } catch (...) {
+      ReportHandlerFailure();
     }
   });
 }
@@ -110,12 +113,14 @@ void TDrelmControl::DeliverAll(TDrelm& worker, std::span<const TNotice> notices)
       try {
         Dispatch(notice.Code, worker, notice.Job);
       } catch (...) {
+        ReportHandlerFailure();
       }
     }
   });
 }
 
 void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
+  thread_.Check("TDrelmControl::Dispatch");
   if (stopping_ || code < ncConnecting) return;
   dispatching_.push_back(&worker);
   struct TDone {
@@ -128,17 +133,17 @@ void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
     case ncConnected:
       if (worker.ServerInfo->Address.empty() && worker.ControlSocket)
         worker.ServerInfo->Address = worker.ControlSocket->Addr();
-      if (isMain) Fire(OnConnect, worker);
+      if (isMain) Fire(*this, OnConnect, worker);
       return;
     case ncThreadEnds:
       DispatchThreadEnd(worker);
       return;
     case ncStateChanged:
-      Fire(OnChange, static_cast<void*>(&worker));
+      Fire(*this, OnChange, static_cast<void*>(&worker));
       return;
     case ncLogonAttemptFailed:
       if (isMain)
-        Fire(OnLoginAttempt, worker);
+        Fire(*this, OnLoginAttempt, worker);
       else if (workers_.size() > MaxThreads)
         CancelThread(&worker);  // the wake-up ends its retry wait at once
       return;
@@ -147,13 +152,13 @@ void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
   }
   for (const TJobEventRow& row : kJobEventRows) {
     if (row.Code != code) continue;
-    if (!isMain && job != nullptr) Fire(this->*row.Other, worker, *job);
+    if (!isMain && job != nullptr) Fire(*this, this->*row.Other, worker, *job);
     return;
   }
   for (const TEventRow& row : kEventRows) {
     if (row.Code != code) continue;
     const TEventMember event = isMain ? row.Main : row.Other;
-    if (event != nullptr) Fire(this->*event, worker);
+    if (event != nullptr) Fire(*this, this->*event, worker);
     return;
   }
 }
@@ -161,8 +166,8 @@ void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
 void TDrelmControl::DispatchThreadEnd(TDrelm& worker) {
   if (&worker == main_) main_ = nullptr;
   RemoveThread(&worker);  // kept until its thread has ended
-  Fire(OnEndThread, worker);
-  Fire(OnChange, static_cast<void*>(&worker));
+  Fire(*this, OnEndThread, worker);
+  Fire(*this, OnChange, static_cast<void*>(&worker));
 }
 
 // ---- draining the inbox ---------------------------------------------------------------
@@ -184,6 +189,7 @@ void TDrelmControl::Detach() {
 }
 
 int TDrelmControl::HandleNotifications(int maxCount) {
+  thread_.Check("TDrelmControl::HandleNotifications");
   // Bounded, so that busy workers cannot keep the loop from its timers.
   int handled = 0;
   while (handled < maxCount && inbox_.HandleOne()) ++handled;

@@ -2,7 +2,9 @@
 // The events of the engine controller (drelm_control.h), in their published
 // order. Every one fires in the main thread while the worker that caused it
 // waits, so a handler may read and change the worker and its job. An event
-// without a handler is skipped; an exception thrown by a handler is dropped.
+// without a handler is skipped; an exception thrown by a handler is dropped
+// (the worker goes on as if it had returned) after it has been reported
+// through the controller's OnHandlerFailure.
 #include <functional>
 
 namespace drelm::engine {

@@ -13,6 +13,7 @@ TFTPServerInfo* TDrelmControl::ServerInfos(int index) const {
 }
 
 TFTPServerInfo* TDrelmControl::AddServerInfo(std::unique_ptr<TFTPServerInfo> info) {
+  thread_.Check("TDrelmControl::AddServerInfo");
   if (!info) return nullptr;
   serverInfos_.push_back(std::move(info));
   return serverInfos_.back().get();
@@ -20,6 +21,7 @@ TFTPServerInfo* TDrelmControl::AddServerInfo(std::unique_ptr<TFTPServerInfo> inf
 
 TFTPServerInfo* TDrelmControl::FindServerInfo(const std::string& host, const std::string& user,
                                               std::uint16_t port) const {
+  thread_.Check("TDrelmControl::FindServerInfo");
   for (const auto& info : serverInfos_)
     if ((info->Address == host || info->Hostname == host) && info->Port == port && info->Username == user)
       return info.get();
@@ -27,6 +29,7 @@ TFTPServerInfo* TDrelmControl::FindServerInfo(const std::string& host, const std
 }
 
 void TDrelmControl::ReleaseServerInfo(TFTPServerInfo* info) {
+  thread_.Check("TDrelmControl::ReleaseServerInfo");
   // Only accounts of the list are looked at: a pointer to one already
   // released is never followed.
   const auto found = std::find_if(serverInfos_.begin(), serverInfos_.end(),

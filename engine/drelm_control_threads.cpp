@@ -25,6 +25,7 @@ std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
 }
 
 TDrelm* TDrelmControl::StartThread(TFTPServerInfo* info, const TFTPJob* firstJob) {
+  thread_.Check("TDrelmControl::StartThread");
   if (info == nullptr) return nullptr;
   std::unique_ptr<TDrelm> created = CreateWorker(info);
   TDrelm* const worker = created.get();
@@ -36,6 +37,7 @@ TDrelm* TDrelmControl::StartThread(TFTPServerInfo* info, const TFTPJob* firstJob
 }
 
 void TDrelmControl::CancelThread(TDrelm* worker) {
+  thread_.Check("TDrelmControl::CancelThread");
   const bool known =
       IsThread(worker) || std::any_of(reaping_.begin(), reaping_.end(),
                                       [&](const auto& removed) { return removed.get() == worker; });
@@ -43,6 +45,7 @@ void TDrelmControl::CancelThread(TDrelm* worker) {
 }
 
 void TDrelmControl::RemoveThread(TDrelm* worker) {
+  thread_.Check("TDrelmControl::RemoveThread");
   const auto slot = std::find_if(workers_.begin(), workers_.end(),
                                  [&](const TWorkerSlot& s) { return s.Worker.get() == worker; });
   if (slot == workers_.end()) return;
@@ -56,6 +59,7 @@ void TDrelmControl::RemoveThread(TDrelm* worker) {
 }
 
 void TDrelmControl::CancelAllThreads() {
+  thread_.Check("TDrelmControl::CancelAllThreads");
   std::vector<TDrelm*> all;
   for (const auto& slot : workers_) all.push_back(slot.Worker.get());
   for (TDrelm* worker : all) {
@@ -76,6 +80,7 @@ void TDrelmControl::WaitForWorkerEnd(TDrelm& worker) {
 }
 
 void TDrelmControl::StopAllThreads() {
+  thread_.Check("TDrelmControl::StopAllThreads");
   stopping_ = true;  // for good: no event fires any more
   std::vector<TDrelm*> order;
   for (auto slot = workers_.rbegin(); slot != workers_.rend(); ++slot) order.push_back(slot->Worker.get());

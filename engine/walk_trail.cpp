@@ -2,15 +2,11 @@
 
 namespace drelm::engine {
 
-int TWalkTrail::Enter(const std::string& path, int parent) {
+int TWalkTrail::EnterUnlessLoop(const std::string& path, int parent) {
+  for (int index = parent; index != kNone; index = folders_[index].Parent)
+    if (folders_[index].Path == path) return kNone;
   folders_.push_back({path, parent, DepthOf(parent) + 1});
   return static_cast<int>(folders_.size()) - 1;
-}
-
-bool TWalkTrail::LeadsBack(const std::string& path, int parent) const {
-  for (int index = parent; index != kNone; index = folders_[index].Parent)
-    if (folders_[index].Path == path) return true;
-  return false;
 }
 
 }  // namespace drelm::engine

@@ -13,10 +13,9 @@ class TWalkTrail {
   static constexpr int kNone = -1;  // the parent of the walk's start
 
   // Records that `path` (the server's own name for it, as PWD gave it) was
-  // entered from folder `parent` and returns its index.
-  int Enter(const std::string& path, int parent);
-  // Whether `path` is folder `parent` or one of the folders above it.
-  bool LeadsBack(const std::string& path, int parent) const;
+  // entered from folder `parent` and returns its index; kNone, recording
+  // nothing, when `path` is `parent` or one of the folders above it.
+  int EnterUnlessLoop(const std::string& path, int parent);
   // Levels below the walk's start: 0 for the start itself.
   int DepthOf(int index) const { return index == kNone ? -1 : folders_[index].Depth; }
 

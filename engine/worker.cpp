@@ -10,6 +10,8 @@
 #include "engine/notify_codes.h"
 #include "engine/reply_text.h"
 #include "engine/server_info.h"
+#include "engine/walk_names.h"
+#include "engine/walk_trail.h"
 #include "platform/clock.h"
 #include "platform/disk_space.h"
 #include "platform/thread_priority.h"
@@ -143,6 +145,17 @@ void TDrelm::ClearProgress() {
 void TDrelm::ReportInLog(const std::string& text) {
   LastResponse = text;
   Notify(ncResponse);
+}
+
+int TDrelm::EnterWalkFolder(TWalkTrail& trail, const std::string& path, int parent, bool* refused) {
+  if (refused != nullptr) *refused = false;
+  if (!ChangeDir(path)) {
+    if (refused != nullptr) *refused = true;
+    return TWalkTrail::kNone;
+  }
+  const int folder = trail.EnterUnlessLoop(CurrentDir, parent);
+  if (folder == TWalkTrail::kNone) ReportInLog(RemoteLoopSkippedText(path));
+  return folder;
 }
 
 void TDrelm::CheckWalkGoesOn() {

@@ -36,6 +36,7 @@ namespace drelm::engine {
 
 class TFTPServerInfo;
 class TListingParser;
+class TWalkTrail;
 class THttpRetrieval;
 
 // The worker's long intervals. Tests shorten them; the defaults are the
@@ -228,6 +229,10 @@ class TDrelm {
   // A line of our own (1130, shown like a reply) for the log: what a walk
   // left out, or an address the worker would not use.
   void ReportInLog(const std::string& text);
+  // Enters a walk's folder: CWD, then the check against the folders above
+  // it (a folder that leads back is skipped and logged). Its index in the
+  // trail; kNone when it was refused (`refused` set) or leads back.
+  int EnterWalkFolder(TWalkTrail& trail, const std::string& path, int parent, bool* refused = nullptr);
   void ReadViewLines();
   // Throws "terminated" once the worker is told to stop, and "connection
   // closed by server" (ending the worker) once the control connection is

@@ -75,16 +75,13 @@ void TDrelm::Explore() {
       }
       // A directory that cannot be entered is skipped, and nothing is made
       // for it; when it is the start, there is no tree to fetch.
-      if (!ChangeDir(item.RemotePath)) {
+      bool refused = false;
+      const int folder = EnterWalkFolder(trail, item.RemotePath, item.Parent, &refused);
+      if (folder == TWalkTrail::kNone) {
         CheckWalkGoesOn();
-        if (start) throw EDrelmException(StartFolderRefusedText(item.RemotePath));
+        if (start && refused) throw EDrelmException(StartFolderRefusedText(item.RemotePath));
         continue;
       }
-      if (trail.LeadsBack(CurrentDir, item.Parent)) {
-        ReportInLog(RemoteLoopSkippedText(item.RemotePath));
-        continue;
-      }
-      const int folder = trail.Enter(CurrentDir, item.Parent);
       // The folder the user chose is there before anything goes into it.
       if (start && !platform::MakeLocalFolders(target, &reason))
         throw EDrelmException(LocalFolderMakeText(target, reason));

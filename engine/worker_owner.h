@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "engine/handler_failure.h"
 #include "platform/sync_inbox.h"
 
 namespace drelm::engine {
@@ -61,11 +62,12 @@ class TInboxOwner : public TDrelmOwner {
 
  private:
   // A handler's failure never reaches the worker: it goes on as if the
-  // handler had returned normally.
+  // handler had returned normally, and the failure is told on stderr.
   void Handle(int code, TDrelm& worker, TFTPJob* job) {
     try {
       handler_(code, worker, job);
     } catch (...) {
+      ReportHandlerFailure({});
     }
   }
 

@@ -33,12 +33,8 @@ void TDrelm::DeleteTree() {
       // so removing its parent fails; one whose listing failed is not emptied
       // either (its DirList is not this directory's), nor is one that leads
       // back to a folder above it.
-      if (!ChangeDir(path)) continue;
-      if (trail.LeadsBack(CurrentDir, parent)) {
-        ReportInLog(RemoteLoopSkippedText(path));
-        continue;
-      }
-      const int folder = trail.Enter(CurrentDir, parent);
+      const int folder = EnterWalkFolder(trail, path, parent);
+      if (folder == TWalkTrail::kNone) continue;
       if (ListDir()) {
         for (const TDirListEntry& entry : DirList) {
           if (entry.Name == "." || entry.Name == "..") continue;

@@ -34,6 +34,7 @@ bool TSyncInbox::Call(std::function<void()> task) {
 }
 
 bool TSyncInbox::HandleOne() {
+  thread_.Check("TSyncInbox::HandleOne");
   std::shared_ptr<TPending> pending;
   {
     std::lock_guard lock(mutex_);
@@ -68,6 +69,7 @@ int TSyncInbox::HandleAll() {
 }
 
 int TSyncInbox::WaitAndHandle(std::int64_t timeoutMs) {
+  thread_.Check("TSyncInbox::WaitAndHandle");
   {
     std::lock_guard lock(mutex_);
     if (!queue_.empty()) timeoutMs = 0;

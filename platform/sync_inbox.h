@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/thread_check.h"
+
 namespace drelm::platform {
 
 class TSyncInbox {
@@ -41,6 +43,8 @@ class TSyncInbox {
   int WakeHandle() const { return wakeFd_; }
 
  private:
+  // The thread that handles the calls: the one that made the inbox.
+  TThreadAffinity thread_;
   // One waiting caller. Each has its own condition, so that a finished task
   // wakes only its own caller, not every worker blocked in Call().
   struct TPending {

@@ -229,6 +229,21 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
   EXPECT_TRUE(std::regex_match(bad.Err, errorAndHint)) << bad.Err;
 }
 
+// The account of a URL's server in `control`, added in passive mode when
+// it is not there yet.
+drelm::engine::TFTPServerInfo* PassiveAccount(drelm::engine::TDrelmControl& control,
+                                               const drelm::engine::TURLData& data) {
+  using namespace drelm::engine;
+  if (TFTPServerInfo* known = control.FindServerInfo(data.Host, data.Username, data.Port)) return known;
+  auto info = std::make_unique<TFTPServerInfo>();
+  info->AssignURL(data);
+  info->UseProxy = true;
+  info->Mode = pmPASV;
+  info->Timeout = 30;
+  info->ConRetries = 1;
+  return control.AddServerInfo(std::move(info));
+}
+
 // A queue file of downloads into `localDir` whose last record is cut short.
 void WriteQueueFileCutInTheLastJob(const fs::path& file, const std::vector<std::string>& urls,
                                    const fs::path& localDir) {
@@ -238,16 +253,7 @@ void WriteQueueFileCutInTheLastJob(const fs::path& file, const std::vector<std::
   for (const std::string& url : urls) {
     TURLData data;
     ASSERT_TRUE(ParseURL(url, data)) << url;
-    TFTPServerInfo* account = control.FindServerInfo(data.Host, data.Username, data.Port);
-    if (account == nullptr) {
-      auto info = std::make_unique<TFTPServerInfo>();
-      info->AssignURL(data);
-      info->UseProxy = true;
-      info->Mode = pmPASV;
-      info->Timeout = 30;
-      info->ConRetries = 1;
-      account = control.AddServerInfo(std::move(info));
-    }
+    TFTPServerInfo* account = PassiveAccount(control, data);
     auto job = std::make_unique<TFTPJob>();
     job->SetServerInfo(account);
     job->Kind = jkDownload;
@@ -284,13 +290,7 @@ TEST_F(CliEndToEnd, AQueueFileRecordWithALineBreakIsLeftOutAndSaidOnStderr) {
     drelm::client::TTransferQueue queue(control);
     TURLData data;
     ASSERT_TRUE(ParseURL(Url("/one.bin"), data));
-    auto info = std::make_unique<TFTPServerInfo>();
-    info->AssignURL(data);
-    info->UseProxy = true;
-    info->Mode = pmPASV;
-    info->Timeout = 30;
-    info->ConRetries = 1;
-    TFTPServerInfo* account = control.AddServerInfo(std::move(info));
+    TFTPServerInfo* account = PassiveAccount(control, data);
     for (const std::string name : {"one.bin", "x\r\nDELE one.bin"}) {
       auto job = std::make_unique<TFTPJob>();
       job->SetServerInfo(account);

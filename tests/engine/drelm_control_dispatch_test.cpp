@@ -253,3 +253,22 @@ TEST_F(DrelmControlDispatch, ANewJobKeptByCloningOutlivesTheNotification) {
   EXPECT_EQ(kept->ServerInfo(), otherInfo);
   EXPECT_EQ(otherInfo->JobRefs, 1);
 }
+
+TEST_F(DrelmControlDispatch, AHandlerThatThrowsIsReportedAndTheOthersStillRun) {
+  h.Control.StepEvents = false;
+  std::vector<std::string> reports;
+  h.Control.OnHandlerFailure = [&](const std::string& text) { reports.push_back(text); };
+  h.React = [&](const TEventNote& note, TDrelm&, TFTPJob*) {
+    if (note.Name == "OnNewJob") throw std::runtime_error("the handler broke");
+    if (note.Name == "OnEndDownload") throw 42;
+  };
+  TFTPJob made;
+  made.Kind = jkDownload;
+  const TNotice batch[] = {{ncNewJob, &made}, {ncDownloadDone, &other->Job}, {ncNeedJob, &other->Job}};
+  DeliverFromWorkerThread([&] { h.Control.DeliverAll(*other, batch); });
+  // Each notification after a failing handler is still dispatched.
+  EXPECT_THAT(RaisedNames(), ::testing::ElementsAre("OnNewJob", "OnEndDownload", "OnNeedJob"));
+  EXPECT_THAT(reports, ::testing::ElementsAre("an event handler failed: the handler broke",
+                                              "an event handler failed: an exception of no known kind"));
+  EXPECT_FALSE(other->Terminated());
+}

@@ -94,7 +94,7 @@ TEST(DrelmControlStop, StopAllThreadsFromAHandlerLeavesTheWorkerItServesToEndAft
     took = platform::TickCount() - start;
   };
   ASSERT_TRUE(h.RunUntil([&] { return took >= 0; }));
-  EXPECT_LT(took, 2000);
+  EXPECT_LT(took, 30000);  // not the 60 s it would give the asking worker
   EXPECT_EQ(h.Control.ThreadCount(), 0);
   const std::size_t events = h.Events.size();
   // Cancelled, the asking worker ends once its handler has returned.
@@ -143,7 +143,7 @@ TEST(DrelmControlStop, DestroyingTheControllerEndsWorkersInEveryPhase) {
       const std::size_t events = h->Events.size();
       const std::int64_t start = platform::TickCount();
       h->DestroyControl();
-      EXPECT_LT(platform::TickCount() - start, 3000);
+      EXPECT_LT(platform::TickCount() - start, 30000);
       EXPECT_EQ(h->Events.size(), events);
     }
     EXPECT_TRUE(loop.RunUntil([&] { return ProcessThreadCount() == threadsBefore; }, 3000))

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,20 +358,41 @@ TEST(WorkerExplore, ACancelEndsTheWalkBeforeTheNextDirectory) {
   EXPECT_TRUE(h.RunUntilEnded());
 }
 
+// One explore of a scripted tree into a local folder, in passive mode, run
+// until it ends one way or the other.
+struct TExploreRun {
+  TScriptedFtpServer Server;
+  std::unique_ptr<TWorkerHarness> H;
+
+  TExploreRun(const TRemoteTree& tree, const fs::path& target, const std::string& remoteDir,
+              const std::string& name, std::function<void(TDrelm&)> beforeStart = {}) {
+    Server.AddConnection(StandardLogOn().Serve(tree.Handler()));
+    Server.Start();
+    H = std::make_unique<TWorkerHarness>(Server.Host(), Server.Port());
+    UsePassiveMode(*H);
+    H->BeforeStart = std::move(beforeStart);
+    H->GiveOnNeedJob(*ExploreJob(target, remoteDir, name));
+  }
+  // The worker's total of sizes at the end, or -1.
+  std::int64_t Total = -1;
+  bool RunToEnd(std::int64_t timeoutMs = 5000) {
+    H->React = [this](int code, TDrelm& worker, TFTPJob*) {
+      if (code == ncExploreDone) Total = worker.Job.Size;
+    };
+    H->Start();
+    return H->RunUntil([&] { return H->Count(ncExploreDone) + H->Count(ncExploreFailed) > 0; }, timeoutMs);
+  }
+};
+
 TEST(WorkerExplore, AStartingFolderThatCannotBeEnteredFailsTheWalkAndMakesNothing) {
   // A URL that names a file, fetched as a tree: CWD is refused.
   TRemoteTree tree;
   tree.AddDir("/pub", {FileLine("file.bin", 10)});
-  TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
-  server.Start();
   TTempFolder temp("drelm-explore");
   const fs::path target = temp / "not yet there";
-  TWorkerHarness h(server.Host(), server.Port());
-  UsePassiveMode(h);
-  h.GiveOnNeedJob(*ExploreJob(target, "/pub/", "file.bin"));
-  h.Start();
-  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  TExploreRun run(tree, target, "/pub/", "file.bin");
+  ASSERT_TRUE(run.RunToEnd());
+  TWorkerHarness& h = *run.H;
   ASSERT_EQ(h.Count(ncExploreFailed), 1);
   EXPECT_EQ(h.Count(ncExploreDone), 0);
   EXPECT_EQ(h.Notes[h.IndexOf(ncExploreFailed)].ErrorMessage, "cannot enter remote folder /pub/file.bin");
@@ -383,15 +405,10 @@ TEST(WorkerExplore, WithoutANameTheFolderItselfIsFetchedIntoTheTarget) {
   TRemoteTree tree;
   tree.AddDir("/", {FileLine("top.txt", 4), DirLine("pub")});
   tree.AddDir("/pub", {FileLine("inner.txt", 5)});
-  TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
-  server.Start();
   TTempFolder target("drelm-explore");
-  TWorkerHarness h(server.Host(), server.Port());
-  UsePassiveMode(h);
-  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", ""));
-  h.Start();
-  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  TExploreRun run(tree, target.Path(), "/", "");
+  ASSERT_TRUE(run.RunToEnd());
+  TWorkerHarness& h = *run.H;
   ASSERT_EQ(h.Count(ncExploreDone), 1);
   ASSERT_THAT(NamesOf(h.NewJobs), ElementsAre("top.txt", "inner.txt"));
   const std::string top = target.Path().string() + "/";
@@ -409,22 +426,16 @@ TEST(WorkerExplore, AWalkGoesNoDeeperThanItsBoundAndSkipsFoldersThatLeadBack) {
   tree.AddDir("/t/a/b", {DirLine("c"), FileLine("f2", 1)});
   tree.AddDir("/t/a/b/c", {FileLine("too deep", 1)});
   tree.LinkDir("/t/loop", "/t");  // the server's own link back to the start
-  TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
-  server.Start();
   TTempFolder target("drelm-explore");
-  TWorkerHarness h(server.Host(), server.Port());
-  UsePassiveMode(h);
-  h.BeforeStart = [](TDrelm& worker) { worker.MostWalkDepth = 2; };
-  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t"));
-  h.Start();
-  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }, 10000));
+  TExploreRun run(tree, target.Path(), "/", "t", [](TDrelm& worker) { worker.MostWalkDepth = 2; });
+  ASSERT_TRUE(run.RunToEnd(10000));
+  TWorkerHarness& h = *run.H;
   ASSERT_EQ(h.Count(ncExploreDone), 1);
   EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("f0", "f1", "f2"));
   const std::vector<std::string> log = h.Responses();
   EXPECT_THAT(log, Contains("SKIPPED: folder leads back to one above it: /t/loop"));
   EXPECT_THAT(log, Contains("SKIPPED: more than 2 folders deep: /t/a/b/c"));
-  EXPECT_THAT(server.CommandsOf(1), Not(Contains("CWD /t/a/b/c")));
+  EXPECT_THAT(run.Server.CommandsOf(1), Not(Contains("CWD /t/a/b/c")));
   // Nothing is made for the folders left out.
   EXPECT_THAT(TreeOf(target.Path()), ElementsAre("t", "t/a", "t/a/b"));
 }
@@ -441,14 +452,9 @@ TEST(WorkerExplore, ALinkThatLeadsNowhereIsNeverMadeIntoAFolder) {
   TRemoteTree tree;
   tree.AddDir("/top", {DirLine("escape"), FileLine("ok", 1)});
   tree.AddDir("/top/escape", {FileLine("stolen", 9)});
-  TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
-  server.Start();
-  TWorkerHarness h(server.Host(), server.Port());
-  UsePassiveMode(h);
-  h.GiveOnNeedJob(*ExploreJob(target, "/", "top"));
-  h.Start();
-  ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncExploreDone) + h.Count(ncExploreFailed) > 0; }));
+  TExploreRun run(tree, target, "/", "top");
+  ASSERT_TRUE(run.RunToEnd());
+  TWorkerHarness& h = *run.H;
   EXPECT_EQ(h.Count(ncExploreDone), 1);
   EXPECT_THAT(NamesOf(h.NewJobs), ElementsAre("ok"));
   EXPECT_THAT(TreeOf(outside), IsEmpty());
@@ -462,20 +468,11 @@ TEST(WorkerExplore, TheTotalOfHugeListingSizesStopsAtTheLargestNumber) {
   std::vector<std::string> lines;
   for (int i = 0; i < 10; ++i) lines.push_back(FileLine("f" + std::to_string(i), 1'000'000'000'000'000'000));
   tree.AddDir("/t", lines);
-  TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Serve(tree.Handler()));
-  server.Start();
   TTempFolder target("drelm-explore");
-  TWorkerHarness h(server.Host(), server.Port());
-  UsePassiveMode(h);
-  h.GiveOnNeedJob(*ExploreJob(target.Path(), "/", "t"));
-  std::int64_t total = 0;
-  h.React = [&](int code, TDrelm& worker, TFTPJob*) {
-    if (code == ncExploreDone) total = worker.Job.Size;
-  };
-  h.Start();
-  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-  ASSERT_EQ(h.NewJobs.size(), 10u);
-  EXPECT_EQ(h.NewJobs[9]->Size, 1'000'000'000'000'000'000);
-  EXPECT_EQ(total, INT64_MAX);
+  TExploreRun run(tree, target.Path(), "/", "t");
+  ASSERT_TRUE(run.RunToEnd());
+  ASSERT_EQ(run.H->Count(ncExploreDone), 1);
+  ASSERT_EQ(run.H->NewJobs.size(), 10u);
+  EXPECT_EQ(run.H->NewJobs[9]->Size, 1'000'000'000'000'000'000);
+  EXPECT_EQ(run.Total, INT64_MAX);
 }

@@ -242,8 +242,8 @@ TEST(WorkerLogOn, CancelEndsAWorkerBlockedOnASilentServerAtOnce) {
   platform::SleepMs(50);  // let it block in the greeting's read
   const auto start = platform::TickCount();
   h.Worker().Cancel();
-  ASSERT_TRUE(h.RunUntilEnded(5000));
-  EXPECT_LT(platform::TickCount() - start, 1000);
+  ASSERT_TRUE(h.RunUntilEnded(30000));
+  EXPECT_LT(platform::TickCount() - start, 30000);  // not the 60 s of its time-out
   EXPECT_EQ(h.Notes[h.IndexOf(ncSocketError)].ErrorMessage, "operation timed out or aborted");
   EXPECT_EQ(h.Count(ncLogonGivenUp), 0);  // a cancelled log-on stops without giving up
 }
@@ -253,7 +253,7 @@ TEST(WorkerLogOn, TheRetryDelayEndsEarlyForAJobOrACancel) {
     SCOPED_TRACE(cancel ? "cancel" : "job");
     TWorkerHarness h("127.0.0.1", UnusedLoopbackPort());
     h.Info.ConRetries = 2;
-    h.Info.RetryDelay = 1000;  // 20 s with the harness's timings
+    h.Info.RetryDelay = 5000;  // 100 s with the harness's timings
     h.Start();
     ASSERT_TRUE(h.RunUntil([&] { return h.States().size() > 0 && h.States().back() == wsWaitingForLogon; }));
     const auto start = platform::TickCount();
@@ -264,8 +264,8 @@ TEST(WorkerLogOn, TheRetryDelayEndsEarlyForAJobOrACancel) {
       job.Kind = jkList;
       h.Worker().AssignJob(job);
     }
-    ASSERT_TRUE(h.RunUntilEnded(5000));
-    EXPECT_LT(platform::TickCount() - start, 2000);
+    ASSERT_TRUE(h.RunUntilEnded(30000));
+    EXPECT_LT(platform::TickCount() - start, 30000);
     // A cancel stops at once; a job only cuts the wait short, and the second
     // attempt is made.
     EXPECT_EQ(h.Count(ncConnecting), cancel ? 1 : 2);

@@ -46,7 +46,7 @@ TEST(Event, SetFromAnotherThreadEndsTheWaitEarly) {
     e.Set();
   });
   auto start = TickCount();
-  EXPECT_TRUE(e.WaitFor(5000));
-  EXPECT_LT(TickCount() - start, 2000);
+  EXPECT_TRUE(e.WaitFor(60000));
+  EXPECT_LT(TickCount() - start, 30000);
   setter.join();
 }

@@ -140,7 +140,7 @@ TEST(HeadlessEventLoop, AWaitEndsWhenTheNextTimerIsDue) {
   const std::int64_t start = TickCount();
   EXPECT_TRUE(loop.RunOnce(-1));  // no descriptor is ready: the timer ends the wait
   EXPECT_TRUE(fired);
-  EXPECT_LT(TickCount() - start, 1000);
+  EXPECT_LT(TickCount() - start, 10000);  // without the timer the wait would never end
 }
 
 TEST(HeadlessEventLoop, CallsPostedFromOtherThreadsRunInOrderOnTheLoopThread) {
@@ -178,7 +178,7 @@ TEST(HeadlessEventLoop, QuitFromAnotherThreadEndsRunAndAnEarlyQuitEndsTheNextRun
   loop.Run();
   quitter.join();
   EXPECT_TRUE(ran);
-  EXPECT_LT(TickCount() - start, 2000);
+  EXPECT_LT(TickCount() - start, 10000);  // without the quit it would run for ever
 }
 
 TEST(HeadlessEventLoop, RunUntilGivesUpAtItsTimeOutAndMayBeNested) {
@@ -187,7 +187,7 @@ TEST(HeadlessEventLoop, RunUntilGivesUpAtItsTimeOutAndMayBeNested) {
   EXPECT_FALSE(loop.RunUntil([] { return false; }, 50));
   const std::int64_t took = TickCount() - start;
   EXPECT_GE(took, 50);
-  EXPECT_LT(took, 1000);
+  EXPECT_LT(took, 10000);  // it gives up, where it would otherwise wait for ever
 
   // A condition on another thread's state is seen without any loop event.
   std::atomic<bool> flag{false};

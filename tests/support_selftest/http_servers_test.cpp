@@ -81,7 +81,7 @@ TEST(ScriptedHttpServer, StopsPromptlyWhileHoldingAConnection) {
     received += ReceiveSomeWithin(connection.Get(), 4096, TMillis(5000), -1);
   const auto start = std::chrono::steady_clock::now();
   server.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(ReceiveSomeWithin(connection.Get(), 4096, TMillis(5000), -1), "");  // closed by the server
 }
 

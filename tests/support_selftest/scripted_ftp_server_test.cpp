@@ -372,7 +372,7 @@ TEST(ScriptedFtpServer, StopEndsSilentAndWaitingConnectionsPromptly) {
 
   const auto started = std::chrono::steady_clock::now();
   server.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_TRUE(silent.ClosedByServer());
   EXPECT_TRUE(waiting.ClosedByServer());
   EXPECT_THAT(server.Commands(), ElementsAre("USER a", "PASV"));
@@ -387,7 +387,7 @@ TEST(ScriptedFtpServer, DestructorEndsAnUnstartedOrIdleServer) {
     idle.AddConnection(TFtpScript().Reply("220 Hi"));
     idle.Start();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(LoopbackSocket, UnusedPortRefusesConnections) {

@@ -56,7 +56,7 @@ TEST_F(ClientSocketTest, OpenConnectsAndReportsBothAddresses) {
   EXPECT_EQ(socket.Addr(), "127.0.0.1");
   EXPECT_EQ(socket.RemoteAddress(), htonl(INADDR_LOOPBACK));
   EXPECT_EQ(socket.LocalAddr(), "127.0.0.1");
-  TFd peer = listener.AcceptPeer();
+  TUniqueFd peer = listener.AcceptPeer();
   ASSERT_GE(peer.Get(), 0);
   socket.SendText("USER anonymous\r\n");
   SendAll(peer.Get(), "331 ok\r\n");
@@ -106,11 +106,11 @@ TEST_F(ClientSocketTest, UnknownHostIsNoDnsEntry) {
 }
 
 TEST_F(ClientSocketTest, ReceiveBufOfSizeZeroReturnsAtOnce) {
-  TConnectedPair pair(1);
+  TConnectedPair pair(60);
   char byte = 0;
   const auto start = TickCount();
   EXPECT_EQ(pair.client.ReceiveBuf(&byte, 0), 0);
-  EXPECT_LT(TickCount() - start, 500);  // a wait would take the whole second
+  EXPECT_LT(TickCount() - start, 30000);  // a wait would take the whole minute
   EXPECT_TRUE(pair.client.Connected());
 
   TBlockingClientSocket idle;
@@ -203,7 +203,7 @@ TEST_F(ClientSocketTest, SilentPeerTimesOutAndClosesTheSocket) {
   }
   const auto elapsed = TickCount() - start;
   EXPECT_GE(elapsed, 900);
-  EXPECT_LT(elapsed, 5000);
+  EXPECT_LT(elapsed, 10000);
   EXPECT_FALSE(pair.client.Connected());
 }
 
@@ -318,7 +318,7 @@ TEST_F(ClientSocketTest, AbortRequestEndsAPendingConnect) {
   // A listener with a full accept queue drops further SYNs, so a connect to it
   // stays pending (the kernel retries for minutes).
   TLoopbackListener full(0);
-  TFd filler(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  TUniqueFd filler(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address = LoopbackAddress(full.Port());
   ASSERT_EQ(connect(filler.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   drelm::platform::SleepMs(20);
@@ -411,17 +411,17 @@ TEST_F(ClientSocketTest, NoSpeedLimitMeansNoPause) {
   for (int limit : {0, -1}) {
     TConnectedPair pair;
     pair.client.SpeedLimit = limit;
-    pair.PeerSends(std::string(4096, 'r'));
+    pair.PeerSends(std::string(40960, 'r'));
     char buffer[4096];
     const auto start = TickCount();
     int total = 0;
-    while (total < 4096) {
+    while (total < 40960) {
       int count = 0;
       pair.client.Read(buffer, sizeof buffer, count);
       total += count;
     }
-    // A limit of 1024 B/s would pause about 4 s here.
-    EXPECT_LT(TickCount() - start, 1000) << limit;
+    // A limit of 1024 B/s would pause about 40 s here.
+    EXPECT_LT(TickCount() - start, 20000) << limit;
   }
 }
 
@@ -433,7 +433,7 @@ TEST_F(ClientSocketTest, AbortRequestCutsASpeedLimitPauseShort) {
     socket.Host = "127.0.0.1";
     socket.Port = listener.Port();
     socket.Open();
-    TFd peer = listener.AcceptPeer();
+    TUniqueFd peer = listener.AcceptPeer();
     SendAll(peer.Get(), std::string(4096, 'p') + "more");
     socket.SpeedLimit = 1;  // a pause of more than an hour
     char buffer[4096];

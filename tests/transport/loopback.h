@@ -1,7 +1,9 @@
 #pragma once
-// Loopback helpers for the socket tests: a plain POSIX listener on 127.0.0.1
-// and a free port, the far end of a connection, and a runner that cancels a
-// blocked call from another thread.
+// Loopback helpers for the socket tests: a plain blocking POSIX listener on
+// 127.0.0.1 and a free port (with the backlog and listening state a test
+// chooses), the far end of a connection, and a runner that cancels a blocked
+// call from another thread. The test servers' own non-blocking helpers are in
+// tests/support/loopback_socket.h; the descriptor type is shared.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,9 +22,13 @@
 
 #include "platform/abort_request.h"
 #include "platform/clock.h"
+#include "tests/support/unique_fd.h"
 #include "transport/blocking_client_socket.h"
 
 namespace drelm::transport::testing {
+
+// The test support's descriptor that closes itself.
+using drelm::testing::TUniqueFd;
 
 inline sockaddr_in LoopbackAddress(std::uint16_t port) {
   sockaddr_in address{};
@@ -31,32 +37,6 @@ inline sockaddr_in LoopbackAddress(std::uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
 }
-
-// A descriptor that is closed on destruction.
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() { Reset(); }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  TFd(TFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  TFd& operator=(TFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // A socket bound to 127.0.0.1 and a free port; listening unless told otherwise.
 class TLoopbackListener {
@@ -73,15 +53,15 @@ class TLoopbackListener {
     }
   }
   std::uint16_t Port() const { return port_; }
-  // Accepts one connection, waiting at most 5 s; an invalid TFd on failure.
-  TFd AcceptPeer() {
+  // Accepts one connection, waiting at most 5 s; an invalid TUniqueFd on failure.
+  TUniqueFd AcceptPeer() {
     pollfd p{fd_.Get(), POLLIN, 0};
-    if (poll(&p, 1, 5000) != 1) return TFd();
-    return TFd(accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (poll(&p, 1, 5000) != 1) return TUniqueFd();
+    return TUniqueFd(accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   }
 
  private:
-  TFd fd_;
+  TUniqueFd fd_;
   std::uint16_t port_ = 0;
 };
 
@@ -118,7 +98,7 @@ inline void ResetOnClose(int fd) {
 struct TConnectedPair {
   TLoopbackListener listener;
   TBlockingClientSocket client;
-  TFd peer;
+  TUniqueFd peer;
 
   explicit TConnectedPair(std::int32_t timeoutSeconds = 5) {
     client.Host = "127.0.0.1";

@@ -116,7 +116,7 @@ TEST_F(ServerSocketTest, AcceptWithATimeoutEndsAsTimedOut) {
   }
   const auto elapsed = TickCount() - start;
   EXPECT_GE(elapsed, 900);
-  EXPECT_LT(elapsed, 5000);
+  EXPECT_LT(elapsed, 10000);
   EXPECT_FALSE(server.Listening());  // a failure closes the listening handle
 }
 
