@@ -1,6 +1,6 @@
 #include "bookmarks/password_form.h"
 
-#include "services/res_loader.h"
+#include "language/res_loader.h"
 
 namespace drelm::bookmarks {
 
@@ -53,7 +53,7 @@ bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bo
   if (prompts.Message) form.MismatchText = prompts.Message(kPasswordsDoNotMatchMessage);
   form.ShowMismatch = [&prompts](const std::string& text) {
     if (prompts.Boxes) {
-      prompts.Boxes->MessageBox(text, services::DialogCaption(services::mkWarning), services::mkWarning,
+      prompts.Boxes->MessageBox(text, language::DialogCaption(language::mkWarning), language::mkWarning,
                                 forms::bsOK);
     }
   };

@@ -12,7 +12,7 @@
 #include "forms/form_view.h"
 #include "forms/message_box.h"
 
-namespace drelm::services {
+namespace drelm::language {
 class TResLoader;
 }
 
@@ -52,7 +52,7 @@ struct TPasswordPrompts {
   std::function<std::unique_ptr<forms::TFormView>(TPasswordForm& form)> MakeView;
   forms::TMessageBoxes* Boxes = nullptr;
   std::function<std::string(std::size_t)> Message;
-  services::TResLoader* Loader = nullptr;
+  language::TResLoader* Loader = nullptr;
 };
 
 // Asks twice; on OK `password` takes the text and the result is true. On

@@ -5,13 +5,14 @@
 #include <stdexcept>
 
 #include "client/byte_size.h"
+#include "client/main_form_text_lists.h"
 #include "client/queue_file.h"
 #include "client/url_password_mask.h"
+#include "language/dialog_captions.h"
+#include "language/message_table.h"
 #include "platform/disk_space.h"
 #include "platform/text_format.h"
 #include "platform/thread_priority.h"
-#include "services/dialog_captions.h"
-#include "services/message_table.h"
 
 namespace drelm::client {
 
@@ -167,7 +168,7 @@ void TMainForm::ApplyLanguage() {
       AddLogLine(kOldLanguageFileWarning);
       AddLogLine(kOldLanguageFileAdvice);
     }
-    services::LoadTextLists(Resloader1);
+    language::LoadTextLists(Resloader1, MainFormTextLists());
     Resloader1.TranslateForm(*this, "Mainform");
     for (const auto& [menu, section] : kMenus) {
       forms::TMenuTarget target(*this, menu);

@@ -7,8 +7,8 @@
 #include "engine/drelm_control.h"
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
+#include "language/message_table.h"
 #include "platform/text_format.h"
-#include "services/message_table.h"
 
 namespace drelm::client {
 

@@ -27,7 +27,7 @@
 #include "forms/form_element.h"
 #include "forms/form_view.h"
 #include "forms/message_box.h"
-#include "services/translation_target.h"
+#include "language/translation_target.h"
 
 namespace drelm::forms {
 

@@ -4,7 +4,7 @@
 // program. Closing it without a button counts as Cancel.
 #include <string>
 
-#include "services/dialog_captions.h"
+#include "language/dialog_captions.h"
 
 namespace drelm::forms {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/language_file.h"
 #include "platform/text_format.h"
-#include "services/language_file.h"
 
 namespace drelm::fuzz {
 
@@ -23,7 +23,7 @@ inline const char* CheckLanguageFile(std::string_view bytes) {
     if (close != std::string_view::npos) names.emplace_back(bytes.substr(open + 1, close - open - 1));
   }
   for (const std::string& name : names) {
-    const auto lines = services::ReadLanguageSection(bytes, name);
+    const auto lines = language::ReadLanguageSection(bytes, name);
     if (!lines) continue;
     if (lines->size() > bytes.size()) return "more lines than bytes";
     std::size_t looked = 0;
@@ -36,9 +36,9 @@ inline const char* CheckLanguageFile(std::string_view bytes) {
         if (line.find('\n', lineFeed + 1) != std::string::npos) return "two line breaks in one line";
       }
       if (++looked <= 64) {  // keyed lookups are linear: a few keep the check linear too
-        const std::string value = services::SectionValue(*lines, line.substr(0, line.find('=')));
+        const std::string value = language::SectionValue(*lines, line.substr(0, line.find('=')));
         for (int n = 1; n <= 4; ++n)
-          if (services::ValueField(value, '@', n).find('@') != std::string::npos)
+          if (language::ValueField(value, '@', n).find('@') != std::string::npos)
             return "a field holds its separator";
       }
       (void)platform::FormatText(line, {"text", 7, 1234.5});

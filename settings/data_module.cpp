@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "language/language_file.h"
 #include "platform/text_format.h"
-#include "services/language_file.h"
 #include "settings/int_text.h"
 #include "settings/settings_table.h"
 

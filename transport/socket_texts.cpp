@@ -1,19 +1,6 @@
 #include "transport/socket_texts.h"
 
-#include <utility>
-
-#include "platform/replaceable_texts.h"
-
 namespace drelm::transport {
-
-namespace {
-
-platform::TReplaceableTexts& Texts() {
-  static platform::TReplaceableTexts texts(DefaultSocketTexts());
-  return texts;
-}
-
-}  // namespace
 
 std::vector<std::string> DefaultSocketTexts() {
   return {
@@ -29,11 +16,12 @@ std::vector<std::string> DefaultSocketTexts() {
   };
 }
 
-std::vector<std::string> SocketTexts() { return Texts().All(); }
+platform::TReplaceableTexts& SocketTexts() {
+  static platform::TReplaceableTexts texts(DefaultSocketTexts());
+  return texts;
+}
 
-void SetSocketTexts(std::vector<std::string> texts) { Texts().Replace(std::move(texts)); }
-
-std::string SocketText(std::size_t index) { return Texts().Text(index); }
+std::string SocketText(std::size_t index) { return SocketTexts().Text(index); }
 
 std::string SocketFailureText(TSocketFailure kind) {
   const int k = static_cast<int>(kind);

@@ -6,11 +6,14 @@
 // 1 to 7; failure kind 0 has an empty message. The fixed texts further down are
 // not replaceable.
 //
-// SetSocketTexts is meant for start-up; every function here may be called from
-// any thread at any time (the list is guarded by a mutex).
+// The list is replaced at start-up, like the engine's lists, through
+// SocketTexts(); every function here may be called from any thread at any
+// time (the list is guarded by a mutex).
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/replaceable_texts.h"
 
 namespace drelm::transport {
 
@@ -37,11 +40,10 @@ inline constexpr const char* kLineTooLongText = "line too long";                
 
 // The built-in English texts.
 std::vector<std::string> DefaultSocketTexts();
-// A copy of the texts in force.
-std::vector<std::string> SocketTexts();
-// Replaces the texts in order: entry i of `texts` replaces text i. Missing
-// entries keep their current text; entries beyond the ninth are ignored.
-void SetSocketTexts(std::vector<std::string> texts);
+// The process's list, replaced at start-up by the language loader: entry i of
+// a replacement replaces text i, missing entries keep their current text and
+// entries beyond the ninth are ignored.
+platform::TReplaceableTexts& SocketTexts();
 // Text number `index` (0 to 8); empty for an index out of range.
 std::string SocketText(std::size_t index);
 // The message of a failure kind: text kind-1, empty for kind 0.

@@ -17,7 +17,7 @@
 #include "gui/gradient_caption.h"
 #include "gui/main_window.h"
 #include "gui/status_panels.h"
-#include "services/dialog_captions.h"
+#include "language/dialog_captions.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/temp_folder.h"
 

@@ -25,7 +25,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_colors.h"
 #include "platform/registry_file.h"
-#include "services/dialog_captions.h"
+#include "language/dialog_captions.h"
 #include "engine/job_kinds.h"
 #include "engine/proxy_mode.h"
 #include "tests/client/queue_file_bytes.h"

@@ -17,10 +17,10 @@ namespace {
 // Restores the texts in force when the test started.
 class SocketTextsTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetSocketTexts(saved_); }
+  void TearDown() override { SocketTexts().Replace(saved_); }
 
  private:
-  std::vector<std::string> saved_ = SocketTexts();
+  std::vector<std::string> saved_ = SocketTexts().All();
 };
 
 std::string OpenMessage(TBlockingClientSocket& socket) {
@@ -43,7 +43,7 @@ TEST_F(SocketTextsTest, FailureKindsMapToTheFirstSevenTexts) {
                                              "open: already connected!",
                                              "host or port are empty"};
   EXPECT_EQ(DefaultSocketTexts(), expected);
-  EXPECT_EQ(SocketTexts(), expected);
+  EXPECT_EQ(SocketTexts().All(), expected);
   EXPECT_EQ(SocketFailureText(TSocketFailure::None), "");
   for (int kind = 1; kind <= 7; ++kind)
     EXPECT_EQ(SocketFailureText(static_cast<TSocketFailure>(kind)),
@@ -55,8 +55,8 @@ TEST_F(SocketTextsTest, FailureKindsMapToTheFirstSevenTexts) {
 TEST_F(SocketTextsTest, ReplacedTextsAreTheMessagesThrown) {
   std::vector<std::string> replaced;
   for (int i = 1; i <= 9; ++i) replaced.push_back("Text " + std::to_string(i));
-  SetSocketTexts(replaced);
-  EXPECT_EQ(SocketTexts(), replaced);
+  SocketTexts().Replace(replaced);
+  EXPECT_EQ(SocketTexts().All(), replaced);
 
   TBlockingClientSocket socket;
   socket.Host = "127.0.0.1";
@@ -78,8 +78,8 @@ TEST_F(SocketTextsTest, ReplacedTextsAreTheMessagesThrown) {
 }
 
 TEST_F(SocketTextsTest, AShorterListReplacesOnlyTheLeadingTexts) {
-  SetSocketTexts({"Verbindung abgebrochen", "keine Verbindung"});
-  auto texts = SocketTexts();
+  SocketTexts().Replace({"Verbindung abgebrochen", "keine Verbindung"});
+  auto texts = SocketTexts().All();
   ASSERT_EQ(texts.size(), kSocketTextCount);
   EXPECT_EQ(texts[0], "Verbindung abgebrochen");
   EXPECT_EQ(texts[1], "keine Verbindung");
@@ -87,8 +87,8 @@ TEST_F(SocketTextsTest, AShorterListReplacesOnlyTheLeadingTexts) {
   EXPECT_EQ(texts[8], "host or port are empty");
 
   std::vector<std::string> tooMany(12, "x");
-  SetSocketTexts(tooMany);
-  EXPECT_EQ(SocketTexts().size(), kSocketTextCount);
+  SocketTexts().Replace(tooMany);
+  EXPECT_EQ(SocketTexts().All().size(), kSocketTextCount);
 }
 
 }  // namespace

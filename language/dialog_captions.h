@@ -6,7 +6,7 @@
 
 #include "platform/replaceable_texts.h"
 
-namespace drelm::services {
+namespace drelm::language {
 
 enum TMessageKind : std::size_t { mkWarning, mkError, mkInformation, mkConfirmation };
 
@@ -15,4 +15,15 @@ inline constexpr std::size_t kDialogCaptionCount = 4;
 platform::TReplaceableTexts& DialogCaptions();
 std::string DialogCaption(TMessageKind kind);
 
+}  // namespace drelm::language
+
+// The names' former namespace, kept while callers still spell them services::.
+namespace drelm::services {
+using language::DialogCaption;
+using language::DialogCaptions;
+using language::mkConfirmation;
+using language::mkError;
+using language::mkInformation;
+using language::mkWarning;
+using language::TMessageKind;
 }  // namespace drelm::services

@@ -1,8 +1,8 @@
-#include "services/language_file.h"
+#include "language/language_file.h"
 
 #include <algorithm>
 
-namespace drelm::services {
+namespace drelm::language {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string ValueField(std::string_view value, char separator, int n) {
   return text.substr(start, end - start);
 }
 
-}  // namespace drelm::services
+}  // namespace drelm::language

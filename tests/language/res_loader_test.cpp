@@ -1,4 +1,4 @@
-#include "services/res_loader.h"
+#include "language/res_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/display_texts.h"
-#include "engine/ftp_strings.h"
-#include "services/dialog_captions.h"
-#include "services/message_table.h"
+#include "language/dialog_captions.h"
+#include "language/message_table.h"
+#include "language/text_lists.h"
+#include "platform/replaceable_texts.h"
 #include "tests/support/temp_folder.h"
-#include "transport/socket_texts.h"
 
-using namespace drelm::services;
+using namespace drelm::language;
+using drelm::platform::TReplaceableTexts;
 using drelm::testing::TTempFolder;
 using drelm::testing::WriteFile;
 
@@ -47,12 +47,13 @@ class TFakeWindow : public TTranslationTarget {
 
 class ResLoader : public ::testing::Test {
  protected:
-  void TearDown() override {
-    drelm::engine::DisplayTexts().Restore();
-    drelm::engine::FTPStrings().Restore();
-    drelm::transport::SetSocketTexts(drelm::transport::DefaultSocketTexts());
-    DialogCaptions().Restore();
+  void SetUp() override {
+    lists.Register("DrelmDisplay", display);
+    lists.Register("FTPStrings", ftp);
+    lists.Register("Sockets", sockets);
+    lists.Register("DialogCaptions", DialogCaptions());
   }
+  void TearDown() override { DialogCaptions().Restore(); }
   void Write(const std::string& content) {
     WriteFile(folder / "language.dat", content);
     loader.Filename = (folder / "language.dat").string();
@@ -66,6 +67,11 @@ class ResLoader : public ::testing::Test {
 
   TTempFolder folder{"drelm-lang"};
   TResLoader loader = MainWindowLoader();
+  // Lists of the kind other layers register, read in this order.
+  TReplaceableTexts display{{"Host: %s\r\nError: %s", "Host: %s\r\nConnecting ..."}};
+  TReplaceableTexts ftp{{"terminated", "PASV failed"}};
+  TReplaceableTexts sockets{{"connection reset by peer", "no connection"}};
+  TTextListRegistry lists;
 };
 
 }  // namespace
@@ -83,8 +89,9 @@ TEST_F(ResLoader, NoFileChangesNothing) {
   TFakeWindow window;
   loader.TranslateForm(window, "Mainform");
   EXPECT_TRUE(window.Set.empty());
-  EXPECT_NO_THROW(LoadTextLists(loader));
-  EXPECT_EQ(drelm::engine::DisplayTexts().All(), drelm::engine::DisplayTexts().Defaults());
+  EXPECT_NO_THROW(LoadTextLists(loader, lists));
+  EXPECT_EQ(display.All(), display.Defaults());
+  EXPECT_EQ(DialogCaptions().All(), DialogCaptions().Defaults());
 }
 
 TEST_F(ResLoader, NewEnoughFileReplacesTheVersionDataAndTheWholeTable) {
@@ -114,19 +121,17 @@ TEST_F(ResLoader, OlderFileKeepsTablesAndCaptionsButReplacesTheLists) {
   TFakeWindow window;
   loader.TranslateForm(window, "Mainform");
   EXPECT_TRUE(window.Set.empty());
-  LoadTextLists(loader);
+  LoadTextLists(loader, lists);
   EXPECT_EQ(DialogCaption(mkWarning), "Warnung");
   EXPECT_EQ(DialogCaption(mkError), "Fehler");
   EXPECT_EQ(DialogCaption(mkInformation), "Information");
   EXPECT_EQ(DialogCaption(mkConfirmation), "Confirmation");
-  EXPECT_EQ(drelm::engine::DisplayText(drelm::engine::dtError), "Rechner: %s\r\nFehler: %s");
-  EXPECT_EQ(drelm::engine::DisplayText(drelm::engine::dtConnecting), "Host: %s\r\nConnecting ...");
-  EXPECT_EQ(drelm::engine::FTPString(drelm::engine::fsTerminated), "abgebrochen");
-  EXPECT_EQ(drelm::engine::FTPString(drelm::engine::fsPASVFailed), "PASV failed");
-  EXPECT_EQ(drelm::transport::SocketFailureText(drelm::transport::TSocketFailure::ConnectionReset),
-            "Verbindung zurueckgesetzt");
-  EXPECT_EQ(drelm::transport::SocketFailureText(drelm::transport::TSocketFailure::NoConnection),
-            "no connection");
+  EXPECT_EQ(display.Text(0), "Rechner: %s\r\nFehler: %s");
+  EXPECT_EQ(display.Text(1), "Host: %s\r\nConnecting ...");
+  EXPECT_EQ(ftp.Text(0), "abgebrochen");
+  EXPECT_EQ(ftp.Text(1), "PASV failed");
+  EXPECT_EQ(sockets.Text(0), "Verbindung zurueckgesetzt");
+  EXPECT_EQ(sockets.Text(1), "no connection");
 }
 
 TEST_F(ResLoader, VersionThatIsNotANumberCountsAsNewEnoughAndStopsTheAssignments) {
@@ -159,8 +164,8 @@ TEST_F(ResLoader, MissingSectionsRaiseSectionNotFound) {
   EXPECT_THROW(loader.TranslateForm(window, "OptionsForm"), ELanguageFileError);
   // A missing list section stops the lists after it.
   Write(VerInfo("13207") + "<FTPStrings>\r\nabgebrochen\r\n</FTPStrings>\r\n");
-  EXPECT_THROW(LoadTextLists(loader), ELanguageFileError);
-  EXPECT_EQ(drelm::engine::FTPString(drelm::engine::fsTerminated), "terminated");
+  EXPECT_THROW(LoadTextLists(loader, lists), ELanguageFileError);
+  EXPECT_EQ(ftp.Text(0), "terminated");
 }
 
 TEST_F(ResLoader, LoadArrayStopsAtTheHighestIndexOrTheLastLine) {
@@ -226,11 +231,6 @@ TEST(BuiltInTexts, ListsHoldTheirDefaults) {
   EXPECT_EQ(messages[27], "!  Invalid username or password for %s");
   EXPECT_EQ(messages[106], std::string("Connecting to ") + kFTPSearchHostName + " ...");
   EXPECT_EQ(messages[127], "Timer disabled");
-  const auto& display = drelm::engine::DisplayTexts().Defaults();
-  ASSERT_EQ(display.size(), drelm::engine::kDisplayTextCount);
-  EXPECT_EQ(display[8], "Host: %s\r\nWaiting for next login attempt... ");
-  EXPECT_EQ(display[14], "Host: %s\r\nDownloading %s with %.2n kb/s, %d of %d bytes, %s sec left");
-  EXPECT_EQ(display[17], "[MainThread]");
   EXPECT_EQ(DialogCaptions().Defaults(),
             (std::vector<std::string>{"Warning", "Error", "Information", "Confirmation"}));
 }

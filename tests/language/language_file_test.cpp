@@ -1,11 +1,11 @@
-#include "services/language_file.h"
+#include "language/language_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace drelm::services;
+using namespace drelm::language;
 
 namespace {
 

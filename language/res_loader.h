@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "language/translation_target.h"
 #include "platform/replaceable_texts.h"
-#include "services/translation_target.h"
 
-namespace drelm::services {
+namespace drelm::language {
 
 inline constexpr std::size_t kMaxLanguageFileBytes = 4 * 1024 * 1024;
 // Version and RequiredVersion before anything was read.
@@ -76,11 +76,12 @@ class TResLoader {
   bool VersionSuffices() const { return Version >= RequiredVersion; }
 };
 
-// The four lists the main window takes from the language file at its
-// creation, in this order: "DrelmDisplay" (18 texts of the status panel),
-// "FTPStrings" (15 engine texts), "Sockets" (9 socket texts) and
-// "DialogCaptions" (4 message box captions). A missing section throws
-// "section not found" and leaves the lists after it as they were.
-void LoadTextLists(TResLoader& loader);
+}  // namespace drelm::language
 
+// The names' former namespace, kept while callers still spell them services::.
+namespace drelm::services {
+using language::kNoLanguageVersion;
+using language::kProgramVersion;
+using language::kRequiredLanguageVersion;
+using language::TResLoader;
 }  // namespace drelm::services

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace drelm::services {
+namespace drelm::language {
 
 // How a component takes a text from its language section.
 enum class TComponentKind {
@@ -39,4 +39,12 @@ class TTranslationTarget {
                        const std::string& text) = 0;
 };
 
+}  // namespace drelm::language
+
+// The names' former namespace, kept while callers still spell them services::.
+namespace drelm::services {
+using language::TComponentKind;
+using language::TTextProperty;
+using language::TTranslatableComponent;
+using language::TTranslationTarget;
 }  // namespace drelm::services

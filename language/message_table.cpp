@@ -1,6 +1,6 @@
-#include "services/message_table.h"
+#include "language/message_table.h"
 
-namespace drelm::services {
+namespace drelm::language {
 
 const std::vector<std::string>& DefaultMessages() {
   static const std::vector<std::string> messages = {
@@ -139,4 +139,4 @@ const std::vector<std::string>& DefaultMessages() {
   return messages;
 }
 
-}  // namespace drelm::services
+}  // namespace drelm::language

@@ -1,6 +1,6 @@
-#include "services/dialog_captions.h"
+#include "language/dialog_captions.h"
 
-namespace drelm::services {
+namespace drelm::language {
 
 platform::TReplaceableTexts& DialogCaptions() {
   static platform::TReplaceableTexts texts({"Warning", "Error", "Information", "Confirmation"});
@@ -9,4 +9,4 @@ platform::TReplaceableTexts& DialogCaptions() {
 
 std::string DialogCaption(TMessageKind kind) { return DialogCaptions().Text(kind); }
 
-}  // namespace drelm::services
+}  // namespace drelm::language

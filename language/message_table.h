@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace drelm::services {
+namespace drelm::language {
 
 inline constexpr std::size_t kMessageCount = 128;
 
@@ -17,4 +17,9 @@ inline constexpr const char* kFTPSearchHostName = "ftpsearch.example.org";
 // The built-in table, index 0 to 127.
 const std::vector<std::string>& DefaultMessages();
 
+}  // namespace drelm::language
+
+// The names' former namespace, kept while callers still spell them services::.
+namespace drelm::services {
+using language::DefaultMessages;
 }  // namespace drelm::services

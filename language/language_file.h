@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace drelm::services {
+namespace drelm::language {
 
 // The lines of the first section called `name` in `content`; nothing when no
 // start tag is found or the start tag is the file's last line. A section
@@ -31,4 +31,9 @@ std::string SectionValue(const std::vector<std::string>& lines, std::string_view
 // empty value, is empty.
 std::string ValueField(std::string_view value, char separator, int n);
 
+}  // namespace drelm::language
+
+// The names' former namespace, kept while callers still spell them services::.
+namespace drelm::services {
+using language::ValueField;
 }  // namespace drelm::services

@@ -1,4 +1,4 @@
-#include "services/res_loader.h"
+#include "language/res_loader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,16 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
-#include "engine/display_texts.h"
-#include "engine/ftp_strings.h"
-#include "engine/text_tools.h"
-#include "services/dialog_captions.h"
-#include "services/language_file.h"
-#include "services/message_table.h"
-#include "transport/socket_texts.h"
+#include "language/language_file.h"
+#include "language/message_table.h"
 
-namespace drelm::services {
+namespace drelm::language {
 
 namespace {
 
@@ -39,10 +35,23 @@ std::string ReadContent(const std::string& filename) {
   return content;
 }
 
-std::int32_t ToInt32(const std::string& text) {
-  const std::int64_t value = engine::StrToInt(text);
-  if (value < INT32_MIN || value > INT32_MAX)
-    throw engine::EConvertError("'" + text + "' is not a valid integer value");
+// A version number: leading blanks, an optional sign, then digits only, within
+// the range of a 32-bit integer. Nothing for any other text.
+std::optional<std::int32_t> VersionNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 
@@ -77,13 +86,12 @@ void TResLoader::LoadStrings() {
   Version = kNoLanguageVersion;
   if (!FileExists()) return;
   ReadSection("VerInfo");
-  try {
-    Version = ToInt32(SectionValue(Section, "Version"));
+  // A version that is not a number stops the assignments here.
+  if (const std::optional<std::int32_t> version = VersionNumber(SectionValue(Section, "Version"))) {
+    Version = *version;
     Language = SectionValue(Section, "Language");
     AuthorName = SectionValue(Section, "AuthorName");
     AuthorMail = SectionValue(Section, "AuthorMail");
-  } catch (const engine::EConvertError&) {
-    // A version that is not a number stops the assignments here.
   }
   if (!VersionSuffices()) return;
   ReadSection("Strings");
@@ -139,13 +147,4 @@ std::string TResLoader::Message(std::size_t index) const {
   return index < defaults.size() ? defaults[index] : std::string();
 }
 
-void LoadTextLists(TResLoader& loader) {
-  loader.LoadArray(engine::DisplayTexts(), static_cast<int>(engine::kDisplayTextCount) - 1, "DrelmDisplay");
-  loader.LoadArray(engine::FTPStrings(), static_cast<int>(engine::fsConnectionClosed), "FTPStrings");
-  std::vector<std::string> sockets = transport::SocketTexts();
-  loader.LoadArray(sockets, static_cast<int>(transport::kSocketTextCount) - 1, "Sockets");
-  transport::SetSocketTexts(std::move(sockets));
-  loader.LoadArray(DialogCaptions(), static_cast<int>(kDialogCaptionCount) - 1, "DialogCaptions");
-}
-
-}  // namespace drelm::services
+}  // namespace drelm::language
