@@ -16,7 +16,7 @@ namespace {
 // keeps what follows that ";".
 std::string CutCommand(std::string_view& rest) {
   const std::size_t end = rest.find(';');
-  const std::string command(rest.substr(0, end));
+  std::string command(rest.substr(0, end));
   rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   return command;
 }

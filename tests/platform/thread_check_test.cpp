@@ -8,6 +8,7 @@
 
 using drelm::platform::TThreadAffinity;
 
+#ifndef NDEBUG
 namespace {
 
 void CheckOnAnotherThread(const TThreadAffinity& affinity, const char* operation) {
@@ -16,6 +17,7 @@ void CheckOnAnotherThread(const TThreadAffinity& affinity, const char* operation
 }
 
 }  // namespace
+#endif
 
 TEST(ThreadAffinity, ACallFromAThreadThatDoesNotOwnTheObjectEndsTheProgram) {
 #ifdef NDEBUG
