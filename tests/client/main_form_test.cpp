@@ -20,6 +20,7 @@
 
 using namespace drelm::client;
 using namespace drelm::client::test;
+namespace options_names = drelm::settings::options_names;
 using drelm::forms::mrCancel;
 using drelm::forms::mrOK;
 using drelm::testing::ReadFile;
@@ -202,9 +203,9 @@ TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
   started.MainForm().UserSetValue(main_names::kThreadCountSpinner, 2);
   started.MainForm().UserSetValue(main_names::kAttemptsSpinner, 4);
   optionsView->Script.push_back([](drelm::forms::TForm& f) {
-    f.UserSetChecked("RegCheckbox6", false);
-    f.UserSetText("RegEdit10", ".txt");
-    f.UserClick("Button1");
+    f.UserSetChecked(options_names::kRemoveFailedJobsCheckBox, false);
+    f.UserSetText(options_names::kAsciiTypesEdit, ".txt");
+    f.UserClick(options_names::kAcceptButton);
   });
   started.MainForm().UserClick(main_names::kOptionsItem);
   EXPECT_EQ(queue.MaxThreads(), 2);
@@ -490,7 +491,7 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
   EXPECT_EQ(form.Element(main_names::kExitItem).Caption, "&Beenden");
   EXPECT_EQ(form.Element(main_names::kTrayShutdownItem).Caption, "Herunterfahren");
   EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...") << "no key: the built-in caption stays";
-  EXPECT_EQ(started.OptionsForm().Element("Button1").Caption, "Übernehmen");
+  EXPECT_EQ(started.OptionsForm().Element(options_names::kAcceptButton).Caption, "Übernehmen");
   EXPECT_EQ(started.ConnectForm().Element("Label1").Caption, "&Server oder URL:");
 
   form.UserClick(main_names::kHelpMenu);
@@ -539,12 +540,12 @@ TEST_F(MainWindow, OptionsAcceptedStoresEverySettingAndCancelledStoresNothing) {
   TDrelmProgram& started = Start();
   TMainForm& form = started.MainForm();
   optionsView->Script.push_back([](drelm::forms::TForm& f) {
-    f.UserSetValue("NumEdit1", 33);
-    f.UserClick("Button2");
+    f.UserSetValue(options_names::kTimeoutEdit, 33);
+    f.UserClick(options_names::kCancelButton);
   });
   form.UserClick(main_names::kOptionsItem);
   EXPECT_EQ(StoredText("Statistics"), "(absent)");
-  optionsView->Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button1"); });
+  optionsView->Script.push_back([](drelm::forms::TForm& f) { f.UserClick(options_names::kAcceptButton); });
   form.UserClick(main_names::kOptionsItem);
   EXPECT_EQ(StoredText("LISTCmd"), "LIST");
   EXPECT_EQ(form.DrelmControl1.Timeout, 33) << "a cancelled entry is collected by the next store";

@@ -36,6 +36,7 @@
 
 using namespace drelm::gui;
 namespace main_names = drelm::client::main_names;
+namespace options_names = drelm::settings::options_names;
 using drelm::testing::ReadFile;
 using drelm::testing::TQueueFileBytes;
 using drelm::testing::TTempFolder;
@@ -163,22 +164,26 @@ TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
   drelm::client::TDrelmProgram& program = client->Program();
   auto* options = dynamic_cast<TFormDialog*>(program.OptionsForm().View());
   ASSERT_NE(options, nullptr);
-  EXPECT_EQ(options->objectName(), "OptionsForm");
-  auto* optionPages = Named<QTabWidget>(options, "PageControl1");
+  EXPECT_EQ(options->objectName(), options_names::kForm);
+  auto* optionPages = Named<QTabWidget>(options, options_names::kPages);
   ASSERT_EQ(optionPages->count(), 8);
   EXPECT_EQ(optionPages->tabText(4), "Firewall");
-  for (const char* name : {"RegCheckbox1", "RegCheckbox12", "RadioButton1", "RadioButton4"}) {
+  for (const char* name : {options_names::kAddToRecentCheckBox, options_names::kUpdateCheckBox,
+                           options_names::kUserAtHostRadio, options_names::kUserAtHostLoginRadio}) {
     Named<QAbstractButton>(options, name);
   }
-  for (const char* name : {"RegEdit1", "RegEdit10", "EnhEdit1", "EnhEdit3"}) Named<QLineEdit>(options, name);
-  for (const char* name : {"NumEdit1", "NumEdit4"}) Named<QSpinBox>(options, name);
-  EXPECT_EQ(Named<QSpinBox>(options, "NumEdit1")->value(), 120);
-  EXPECT_EQ(Named<QLineEdit>(options, "EnhEdit3")->echoMode(), QLineEdit::Password);
-  EXPECT_TRUE(Named<QRadioButton>(options, "RadioButton3")->isChecked());
-  Named<QRadioButton>(options, "RadioButton4")->click();
-  EXPECT_TRUE(program.OptionsForm().Checked("RadioButton4"));
-  EXPECT_FALSE(program.OptionsForm().Checked("RadioButton3"));
-  EXPECT_TRUE(Named<QLineEdit>(options, "EnhEdit2")->isEnabled());
+  for (const char* name : {options_names::kConnectSoundEdit, options_names::kAsciiTypesEdit,
+                           options_names::kProxyHostEdit, options_names::kProxyPasswordEdit}) {
+    Named<QLineEdit>(options, name);
+  }
+  for (const char* name : {options_names::kTimeoutEdit, options_names::kIdleTimeoutEdit}) Named<QSpinBox>(options, name);
+  EXPECT_EQ(Named<QSpinBox>(options, options_names::kTimeoutEdit)->value(), 120);
+  EXPECT_EQ(Named<QLineEdit>(options, options_names::kProxyPasswordEdit)->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(Named<QRadioButton>(options, options_names::kNoProxyRadio)->isChecked());
+  Named<QRadioButton>(options, options_names::kUserAtHostLoginRadio)->click();
+  EXPECT_TRUE(program.OptionsForm().Checked(options_names::kUserAtHostLoginRadio));
+  EXPECT_FALSE(program.OptionsForm().Checked(options_names::kNoProxyRadio));
+  EXPECT_TRUE(Named<QLineEdit>(options, options_names::kProxyUserEdit)->isEnabled());
 
   auto* connect = dynamic_cast<TFormDialog*>(program.ConnectForm().View());
   ASSERT_NE(connect, nullptr);
@@ -224,8 +229,8 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   auto* options = dynamic_cast<TFormDialog*>(client->Program().OptionsForm().View());
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->windowTitle(), "Einstellungen");
-  EXPECT_EQ(Named<QPushButton>(options, "Button1")->text(), "Übernehmen");
-  EXPECT_EQ(Named<QTabWidget>(options, "PageControl1")->tabText(1), "Dateien");
+  EXPECT_EQ(Named<QPushButton>(options, options_names::kAcceptButton)->text(), "Übernehmen");
+  EXPECT_EQ(Named<QTabWidget>(options, options_names::kPages)->tabText(1), "Dateien");
   auto* connect = dynamic_cast<TFormDialog*>(client->Program().ConnectForm().View());
   EXPECT_EQ(Named<QRadioButton>(connect, "RadioButton2")->text(), "&Anonym");
 }

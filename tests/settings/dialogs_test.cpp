@@ -231,12 +231,14 @@ TEST(OptionsDialog, FirewallButtonsEnableTheirFields) {
     const char* Radio;
     bool Host, User;
   };
-  for (TCase c : {TCase{"RadioButton2", false, false}, TCase{"RadioButton1", true, false},
-                  TCase{"RadioButton4", true, true}, TCase{"RadioButton3", false, false}}) {
+  for (TCase c : {TCase{options_names::kPassiveModeRadio, false, false},
+                  TCase{options_names::kUserAtHostRadio, true, false},
+                  TCase{options_names::kUserAtHostLoginRadio, true, true},
+                  TCase{options_names::kNoProxyRadio, false, false}}) {
     form.UserSetChecked(c.Radio, true);
-    EXPECT_EQ(form.Enabled("EnhEdit1"), c.Host) << c.Radio;
-    EXPECT_EQ(form.Enabled("EnhEdit2"), c.User) << c.Radio;
-    EXPECT_EQ(form.Enabled("EnhEdit3"), c.User) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyHostEdit), c.Host) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyUserEdit), c.User) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyPasswordEdit), c.User) << c.Radio;
   }
 }
 
@@ -253,28 +255,28 @@ TEST(OptionsDialog, FontColourAndSoundChoosersFillTheirSamplesAndAcceptHandsBack
   choosers.Color = 0x00112233;
   choosers.File = "/snd/ring.wav";
   view.Script.push_back([](drelm::forms::TForm& f) {
-    EXPECT_EQ(f.Value("Panel1"), 1) << "samples take the caption bar's colours when shown";
-    EXPECT_FALSE(f.Enabled("SpeedButton5"));
-    f.UserSetChecked("RegCheckbox7", true);
-    EXPECT_TRUE(f.Enabled("RegEdit1"));
-    f.UserClick("SpeedButton5");
-    f.UserClick("SpeedButton1");
-    f.UserClick("SpeedButton3");
-    f.UserClick("Button1");
+    EXPECT_EQ(f.Value(options_names::kFirstColorSample), 1) << "samples take the caption bar's colours when shown";
+    EXPECT_FALSE(f.Enabled(options_names::kConnectSoundButton));
+    f.UserSetChecked(options_names::kConnectSoundCheckBox, true);
+    EXPECT_TRUE(f.Enabled(options_names::kConnectSoundEdit));
+    f.UserClick(options_names::kConnectSoundButton);
+    f.UserClick(options_names::kFontButton);
+    f.UserClick(options_names::kSecondColorButton);
+    f.UserClick(options_names::kAcceptButton);
   });
   EXPECT_EQ(form.Execute(), drelm::forms::mrOK);
-  EXPECT_EQ(form.Text("RegEdit1"), "/snd/ring.wav");
+  EXPECT_EQ(form.Text(options_names::kConnectSoundEdit), "/snd/ring.wav");
   EXPECT_EQ(choosers.WaveStart, "/opt/drelm/");
-  EXPECT_EQ(form.Element("Label1").Caption, "DejaVu Sans, 11");
+  EXPECT_EQ(form.Element(options_names::kFontSample).Caption, "DejaVu Sans, 11");
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->First, 1u);
   EXPECT_EQ(accepted->Second, 0x00112233u);
 
   accepted.reset();
-  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button2"); });
+  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick(options_names::kCancelButton); });
   EXPECT_EQ(form.Execute(), drelm::forms::mrCancel);
   EXPECT_FALSE(accepted);
-  EXPECT_EQ(form.Value("Panel2"), 2) << "colour samples are reset at the next showing";
+  EXPECT_EQ(form.Value(options_names::kSecondColorSample), 2) << "colour samples are reset at the next showing";
 }
 
 }  // namespace
