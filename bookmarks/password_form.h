@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bookmarks/password_form_names.h"
 #include "forms/form.h"
 #include "forms/form_view.h"
 #include "forms/message_box.h"

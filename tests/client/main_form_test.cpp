@@ -20,6 +20,7 @@
 
 using namespace drelm::client;
 using namespace drelm::client::test;
+namespace connect_names = drelm::settings::connect_names;
 namespace options_names = drelm::settings::options_names;
 using drelm::forms::mrCancel;
 using drelm::forms::mrOK;
@@ -351,7 +352,7 @@ TEST_F(MainWindow, StoredSettingsReachTheViewAndTheirEdgeCasesBehave) {
   EXPECT_EQ(view->Boxes[0].Text, "'bad' is not a valid integer value");
   EXPECT_EQ(view->Boxes[0].Caption, "Error");
   EXPECT_EQ(started.MainForm().DrelmControl1.Idletimeout, 30) << "values after the error keep their defaults";
-  EXPECT_EQ(started.ConnectForm().Value("NumEdit5"), 30);
+  EXPECT_EQ(started.ConnectForm().Value(connect_names::kIdleTimeoutEdit), 30);
 }
 
 TEST_F(MainWindow, CloseWritesTheQueueFileStatisticsAndEverySettingThenQuits) {
@@ -492,7 +493,7 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
   EXPECT_EQ(form.Element(main_names::kTrayShutdownItem).Caption, "Herunterfahren");
   EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...") << "no key: the built-in caption stays";
   EXPECT_EQ(started.OptionsForm().Element(options_names::kAcceptButton).Caption, "Übernehmen");
-  EXPECT_EQ(started.ConnectForm().Element("Label1").Caption, "&Server oder URL:");
+  EXPECT_EQ(started.ConnectForm().Element(connect_names::kHostLabel).Caption, "&Server oder URL:");
 
   form.UserClick(main_names::kHelpMenu);
   EXPECT_TRUE(form.Enabled(main_names::kLanguageInfoItem));

@@ -36,7 +36,9 @@
 
 using namespace drelm::gui;
 namespace main_names = drelm::client::main_names;
+namespace connect_names = drelm::settings::connect_names;
 namespace options_names = drelm::settings::options_names;
+namespace password_names = drelm::bookmarks::password_names;
 using drelm::testing::ReadFile;
 using drelm::testing::TQueueFileBytes;
 using drelm::testing::TTempFolder;
@@ -187,22 +189,22 @@ TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
 
   auto* connect = dynamic_cast<TFormDialog*>(program.ConnectForm().View());
   ASSERT_NE(connect, nullptr);
-  EXPECT_EQ(Named<QTabWidget>(connect, "PageControl1")->count(), 3);
-  EXPECT_EQ(Named<QLineEdit>(connect, "Edit2")->text(), "anonymous");
-  EXPECT_FALSE(Named<QPushButton>(connect, "Button2")->isEnabled());
-  auto* host = Named<QLineEdit>(connect, "Edit1");
+  EXPECT_EQ(Named<QTabWidget>(connect, connect_names::kPages)->count(), 3);
+  EXPECT_EQ(Named<QLineEdit>(connect, connect_names::kUserEdit)->text(), "anonymous");
+  EXPECT_FALSE(Named<QPushButton>(connect, connect_names::kOkButton)->isEnabled());
+  auto* host = Named<QLineEdit>(connect, connect_names::kHostEdit);
   host->setText("ftp://bob:pw@files.example.org:2121/pub/");
   emit host->textEdited(host->text());
   emit host->editingFinished();
   EXPECT_EQ(host->text(), "files.example.org");
-  EXPECT_EQ(Named<QSpinBox>(connect, "NumEdit1")->value(), 2121);
-  EXPECT_TRUE(Named<QPushButton>(connect, "Button2")->isEnabled());
+  EXPECT_EQ(Named<QSpinBox>(connect, connect_names::kPortEdit)->value(), 2121);
+  EXPECT_TRUE(Named<QPushButton>(connect, connect_names::kOkButton)->isEnabled());
 
   drelm::bookmarks::TPasswordForm password;
   TFormDialog passwordDialog(password, nullptr);
-  Named<QLineEdit>(&passwordDialog, "Edit1");
-  EXPECT_EQ(Named<QLineEdit>(&passwordDialog, "Edit2")->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Named<QLabel>(&passwordDialog, "Label2")->text(), "Confirm Password:");
+  Named<QLineEdit>(&passwordDialog, password_names::kPasswordEdit);
+  EXPECT_EQ(Named<QLineEdit>(&passwordDialog, password_names::kConfirmEdit)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Named<QLabel>(&passwordDialog, password_names::kConfirmLabel)->text(), "Confirm Password:");
 }
 
 TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
@@ -232,7 +234,7 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   EXPECT_EQ(Named<QPushButton>(options, options_names::kAcceptButton)->text(), "Übernehmen");
   EXPECT_EQ(Named<QTabWidget>(options, options_names::kPages)->tabText(1), "Dateien");
   auto* connect = dynamic_cast<TFormDialog*>(client->Program().ConnectForm().View());
-  EXPECT_EQ(Named<QRadioButton>(connect, "RadioButton2")->text(), "&Anonym");
+  EXPECT_EQ(Named<QRadioButton>(connect, connect_names::kAnonymousRadio)->text(), "&Anonym");
 }
 
 TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
