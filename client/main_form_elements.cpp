@@ -164,7 +164,7 @@ TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::
 }  // namespace
 
 void TMainForm::BuildElements() {
-  Add(main_names::kTitleStrip, TElementKind::Other, "", "...::: DrelmFTP :::...   ");
+  Add(settings::kCaptionBarElement, TElementKind::Other, "", "...::: DrelmFTP :::...   ");
   Add(main_names::kMainToolBar, TElementKind::ToolBar, "");
   for (const TToolButtonEntry& entry : kToolButtons) {
     TElement& button = Add(entry.Name, TElementKind::ToolButton, main_names::kMainToolBar, entry.Caption);

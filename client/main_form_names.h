@@ -6,8 +6,9 @@
 namespace drelm::client::main_names {
 
 // ---- the window and its frame ----------------------------------------------------
-inline constexpr const char* kForm = "Mainform";                // the window itself
-inline constexpr const char* kTitleStrip = "GradientCaption1";  // the gradient strip above the panes
+// The gradient strip above the panes is settings::kCaptionBarElement, the
+// caption bar that every window with one shares.
+inline constexpr const char* kForm = "Mainform";  // the window itself
 inline constexpr const char* kTrayIcon = "TrayIcon1";
 inline constexpr const char* kLogBox = "LogBox";  // the session log under the panes
 

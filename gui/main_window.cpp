@@ -97,7 +97,7 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   caption_ = new TGradientCaption(central);
-  caption_->SetCaption(ToQString(form.Element(main_names::kTitleStrip).Caption));
+  caption_->SetCaption(ToQString(form.Element(settings::kCaptionBarElement).Caption));
   caption_->SetColors(form.CaptionColors());
   layout->addWidget(caption_);
 
@@ -365,7 +365,7 @@ void TMainWindow::BuildTray() {
 // ---- showing --------------------------------------------------------------------------------
 
 void TMainWindow::ElementChanged(const TElement& element, forms::TElementProperty property) {
-  if (element.Name == main_names::kTitleStrip && property == forms::TElementProperty::Caption) {
+  if (element.Name == settings::kCaptionBarElement && property == forms::TElementProperty::Caption) {
     caption_->SetCaption(ToQString(element.Caption));
     return;
   }
