@@ -51,7 +51,7 @@ namespace {
 bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bool confirm, std::string& entered) {
   TPasswordForm form;
   if (prompts.Loader) prompts.Loader->TranslateForm(form, kForm);
-  if (prompts.Message) form.MismatchText = prompts.Message(kPasswordsDoNotMatchMessage);
+  if (prompts.Message) form.MismatchText = prompts.Message(services::TMessageId::PasswordsDoNotMatch);
   form.ShowMismatch = [&prompts](const std::string& text) {
     if (prompts.Boxes) {
       prompts.Boxes->MessageBox(text, services::DialogCaption(services::mkWarning), services::mkWarning,

@@ -15,6 +15,7 @@
 
 namespace drelm::client {
 
+using services::TMessageId;
 using settings::TPane;
 
 namespace {
@@ -69,7 +70,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   }
   Resloader1.StrRes = services::DefaultMessages();
   passwordPrompts_.MakeView = host_.MakePasswordView;
-  passwordPrompts_.Message = [this](std::size_t index) { return Message(index); };
+  passwordPrompts_.Message = [this](services::TMessageId id) { return Message(id); };
   passwordPrompts_.Loader = &Resloader1;
   BuildElements();
   WireCommands();
@@ -109,7 +110,8 @@ void TMainForm::WireCommands() {
   OnClick(main_names::kHelpMenu, [this] { Help1Click(); });
   OnClick(main_names::kQueueProcessingButton, [this] {
     SetDown(main_names::kQueueProcessingButton, !Element(main_names::kQueueProcessingButton).Down);
-    SetHint(main_names::kQueueProcessingButton, Message(QueueProcessingOn() ? 34 : 33));
+    SetHint(main_names::kQueueProcessingButton,
+            Message(QueueProcessingOn() ? TMessageId::QueueProcessingEnabled : TMessageId::QueueProcessingDisabled));
     queue_.SetProcessing(QueueProcessingOn());
   });
   // The transfer switches of the tool bar: resuming on or off, and a group
@@ -150,10 +152,10 @@ void TMainForm::FormCreate() {
   connectedShown_ = false;
   ShowThreadLimit();
   ShowAttemptLimit();
-  SetCaption(Name(), Message(5));
-  SetCaption(main_names::kRemoteHeader, Message(5));
+  SetCaption(Name(), Message(TMessageId::NotConnected));
+  SetCaption(main_names::kRemoteHeader, Message(TMessageId::NotConnected));
   queue_.UpdateQueueCount();
-  if (view_) view_->SetApplicationTitle(Message(6));
+  if (view_) view_->SetApplicationTitle(Message(TMessageId::TitleNotConnected));
   SetQueueProcessing(false);
   LayOutStatusBar();
 }
@@ -238,7 +240,7 @@ void TMainForm::About1Click() {
       "DrelmFTP",
       "Version " + std::to_string(services::kProgramVersion),
       FormatByteSize(bytes) + " drelmed so far...",
-      platform::FormatText(Message(122), {Resloader1.Language}),
+      platform::FormatText(Message(TMessageId::LanguageLine), {Resloader1.Language}),
   };
   if (view_) view_->ShowAbout(lines);
 }
@@ -280,7 +282,7 @@ void TMainForm::Help1Click() {
 }
 
 void TMainForm::ConnectToURL(const std::string& url) {
-  AddLogLine("~ " + Message(24) + ": " + MaskURLPassword(url));
+  AddLogLine("~ " + Message(TMessageId::QuickConnect) + ": " + MaskURLPassword(url));
 }
 
 // ---- shared ------------------------------------------------------------------------------
@@ -409,7 +411,7 @@ void TMainForm::ShowLocalStatus() {
   std::string text = localDir_;
   if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
     text += ' ';
-    text += platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
+    text += platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(*free) / 1048576.0});
   }
   SetItem(main_names::kStatusBar, 2, text);
 }
@@ -419,7 +421,7 @@ void TMainForm::SetURLSnatcher(bool on) {
   urlSnatcher_ = on;
   SetCheckedQuietly(main_names::kUrlSnatcherItem, on);
   SetCheckedQuietly(main_names::kTrayUrlSnatcherItem, on);
-  AddLogLine(Message(on ? 78 : 79));
+  AddLogLine(Message(on ? TMessageId::UrlSnatcherOn : TMessageId::UrlSnatcherOff));
 }
 
 int TMainForm::Splitter(int index) const {

@@ -135,7 +135,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
   void AddLogLine(const std::string& text) override;
-  std::string Message(std::size_t index) const { return Resloader1.Message(index); }
+  std::string Message(services::TMessageId id) const { return Resloader1.Message(services::MessageIndex(id)); }
   bookmarks::TPasswordPrompts& PasswordPrompts() { return passwordPrompts_; }
   bool QueueProcessingOn() const { return !Element(main_names::kQueueProcessingButton).Down; }
   // StopProcessButton up (on) or down (off), and the queue with it.

@@ -56,7 +56,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
     dataModule_->RegSource1.Registry.SetRootFile(platform::TRegRoot::CurrentUser, host_.SettingsFile);
   }
   dataModule_->ShowError = [this](const std::string& text) { mainForm_->ShowError(text); };
-  dataModule_->Message = [this](std::size_t index) { return mainForm_->Message(index); };
+  dataModule_->Message = [this](services::TMessageId id) { return mainForm_->Message(id); };
   mainForm_->DataModule1 = dataModule_.get();
   dataModule_->Create();
   Step();

@@ -8,12 +8,6 @@
 
 namespace drelm::client {
 
-namespace {
-
-// Message 32: the size column of a job whose size is not known.
-constexpr std::size_t kUnknownSize = 32;
-
-}  // namespace
 
 TListRow QueueRowOf(const engine::TFTPJob& job, const std::string& unknownSize) {
   TListRow row;
@@ -44,7 +38,7 @@ void TQueueLists::ShowAll() {
 
 void TQueueLists::QueueRowInserted(int index) {
   if (TMainView* view = View())
-    view->InsertListRow(main_names::kQueueList, index, QueueRowOf(queue_.Job(index), queue_.Message(kUnknownSize)));
+    view->InsertListRow(main_names::kQueueList, index, QueueRowOf(queue_.Job(index), queue_.Message(services::TMessageId::UnknownSize)));
 }
 
 void TQueueLists::QueueRowRemoved(int index) {

@@ -49,7 +49,8 @@ TTransferQueue::TTransferQueue(engine::TDrelmControl& control)
 TTransferQueue::TTransferQueue(engine::TDrelmControl& control, const std::vector<std::string>& messages)
     : control_(control), messages_(messages) {}
 
-std::string TTransferQueue::Message(std::size_t index) const {
+std::string TTransferQueue::Message(services::TMessageId id) const {
+  const std::size_t index = services::MessageIndex(id);
   if (index < messages_.size()) return messages_[index];
   const auto& defaults = services::DefaultMessages();
   return index < defaults.size() ? defaults[index] : std::string();
@@ -162,7 +163,7 @@ void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
 }
 
 void TTransferQueue::UpdateQueueCount() {
-  observer_->QueueCountChanged(platform::FormatText(Message(0), {Count()}), Count());
+  observer_->QueueCountChanged(platform::FormatText(Message(services::TMessageId::ItemsQueued), {Count()}), Count());
 }
 
 // ---- failures -----------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "client/queue_observer.h"
 #include "client/transfer_flags.h"
 #include "client/transfer_limits.h"
+#include "services/message_ids.h"
 
 namespace drelm::engine {
 class TDrelm;
@@ -82,7 +83,7 @@ class TTransferQueue {
   void UnbindEvents();
   void SetObserver(TQueueObserver* observer) { observer_ = observer ? observer : &silent_; }
   // Message `index` of the table (the built-in text where the table is short).
-  std::string Message(std::size_t index) const;
+  std::string Message(services::TMessageId id) const;
 
   // ---- settings --------------------------------------------------------------
   // Maximum threads of the controller, the main connection included (1..16).

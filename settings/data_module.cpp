@@ -483,7 +483,7 @@ void TDataModule1::CheckForUpdate() {
     if (nowSeconds <= (lastDays + 7) * 86400) return;
   }
   last.SetValue(today);
-  window_.AddLogLine(Message ? Message(kCheckingForUpdateMessage)
+  window_.AddLogLine(Message ? Message(services::TMessageId::CheckingForUpdate)
                              : std::string("Checking for program update..."));
   window_.StartAutomaticUpdateCheck();
 }
