@@ -5,18 +5,19 @@
 namespace drelm::bookmarks {
 
 using forms::TElementKind;
+using namespace password_names;
 
 bool TPasswordForm::exists_ = false;
 
-TPasswordForm::TPasswordForm() : TForm("PasswordForm", "Lock Program") {
-  Add("Label1", TElementKind::Label, "", "Enter Password:");
-  Add("Label2", TElementKind::Label, "", "Confirm Password:");
-  Add("Edit1", TElementKind::Edit, "").Password = true;
-  Add("Edit2", TElementKind::Edit, "").Password = true;
-  Add("Button1", TElementKind::Button, "", "OK");
-  Add("Button2", TElementKind::Button, "", "Cancel");
-  OnClick("Button1", [this] { Accept(); });
-  OnClick("Button2", [this] { CloseModal(forms::mrCancel); });
+TPasswordForm::TPasswordForm() : TForm(kForm, "Lock Program") {
+  Add(kPasswordLabel, TElementKind::Label, "", "Enter Password:");
+  Add(kConfirmLabel, TElementKind::Label, "", "Confirm Password:");
+  Add(kPasswordEdit, TElementKind::Edit, "").Password = true;
+  Add(kConfirmEdit, TElementKind::Edit, "").Password = true;
+  Add(kOkButton, TElementKind::Button, "", "OK");
+  Add(kCancelButton, TElementKind::Button, "", "Cancel");
+  OnClick(kOkButton, [this] { Accept(); });
+  OnClick(kCancelButton, [this] { CloseModal(forms::mrCancel); });
   SetConfirm(true);
   exists_ = true;
 }
@@ -28,16 +29,16 @@ bool TPasswordForm::Exists() { return exists_; }
 void TPasswordForm::SetConfirm(bool confirm) {
   if (confirm == confirm_) return;
   confirm_ = confirm;
-  SetVisible("Label2", confirm);
-  SetVisible("Edit2", confirm);
+  SetVisible(kConfirmLabel, confirm);
+  SetVisible(kConfirmEdit, confirm);
 }
 
 void TPasswordForm::Accept() {
-  if (confirm_ && Text("Edit1") != Text("Edit2")) {
-    SetText("Edit1", "");
-    SetText("Edit2", "");
+  if (confirm_ && Text(kPasswordEdit) != Text(kConfirmEdit)) {
+    SetText(kPasswordEdit, "");
+    SetText(kConfirmEdit, "");
     if (ShowMismatch) ShowMismatch(MismatchText);
-    Focus("Edit1");
+    Focus(kPasswordEdit);
     return;
   }
   CloseModal(forms::mrOK);
@@ -49,8 +50,8 @@ namespace {
 // text of the first field goes to `entered`.
 bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bool confirm, std::string& entered) {
   TPasswordForm form;
-  if (prompts.Loader) prompts.Loader->TranslateForm(form, "PasswordForm");
-  if (prompts.Message) form.MismatchText = prompts.Message(kPasswordsDoNotMatchMessage);
+  if (prompts.Loader) prompts.Loader->TranslateForm(form, kForm);
+  if (prompts.Message) form.MismatchText = prompts.Message(language::TMessageId::PasswordsDoNotMatch);
   form.ShowMismatch = [&prompts](const std::string& text) {
     if (prompts.Boxes) {
       prompts.Boxes->MessageBox(text, language::DialogCaption(language::mkWarning), language::mkWarning,
@@ -62,7 +63,7 @@ bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bo
   form.SetCaption(form.Name(), caption);
   form.SetConfirm(confirm);
   const bool ok = form.ShowModal() == forms::mrOK;
-  if (ok) entered = form.Text("Edit1");
+  if (ok) entered = form.Text(kPasswordEdit);
   form.AttachView(nullptr);
   return ok;
 }

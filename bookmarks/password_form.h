@@ -8,18 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "bookmarks/password_form_names.h"
 #include "forms/form.h"
 #include "forms/form_view.h"
 #include "forms/message_box.h"
+#include "language/message_ids.h"
 
 namespace drelm::language {
 class TResLoader;
 }
 
 namespace drelm::bookmarks {
-
-// Message 112, shown when the two fields differ.
-inline constexpr std::size_t kPasswordsDoNotMatchMessage = 112;
 
 class TPasswordForm : public forms::TForm {
  public:
@@ -47,11 +46,11 @@ class TPasswordForm : public forms::TForm {
 };
 
 // What the prompts need to show a dialog: a view for the new dialog, the
-// message box and the language loader (captions "PasswordForm", message 112).
+// message box and the language loader (captions "PasswordForm", message PasswordsDoNotMatch).
 struct TPasswordPrompts {
   std::function<std::unique_ptr<forms::TFormView>(TPasswordForm& form)> MakeView;
   forms::TMessageBoxes* Boxes = nullptr;
-  std::function<std::string(std::size_t)> Message;
+  std::function<std::string(language::TMessageId)> Message;
   language::TResLoader* Loader = nullptr;
 };
 

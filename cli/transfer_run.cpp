@@ -76,7 +76,7 @@ void TTransferRun::BindSessionLog() {
   if (!options_.Verbose) return;
   control_.OnSendCommand = [this](TDrelm& worker) { printer_.Print("> " + worker.LastCommand); };
   control_.OnSocketError = [this](TDrelm& worker) {
-    printer_.Print(platform::FormatText(queue_.Message(83), {worker.ErrorMessage}));
+    printer_.Print(platform::FormatText(queue_.Message(language::TMessageId::SocketError), {worker.ErrorMessage}));
   };
 }
 

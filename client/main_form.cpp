@@ -16,25 +16,26 @@
 
 namespace drelm::client {
 
+using language::TMessageId;
 using settings::TPane;
 
 namespace {
 
 // The menus the language file names, with their sections.
 constexpr std::pair<const char*, const char*> kMenus[] = {
-    {"MainMenu1", "Mainform.MainMenu"},          {"ThreadPopupMenu", "Mainform.ThreadPopupMenu"},
-    {"LocalMenu", "Mainform.LocalMenu"},         {"RemoteMenu", "Mainform.RemoteMenu"},
-    {"TrayPopupMenu", "Mainform.TrayPopupMenu"},
+    {main_names::kMainMenu, "Mainform.MainMenu"},          {main_names::kThreadMenu, "Mainform.ThreadPopupMenu"},
+    {main_names::kLocalPopupMenu, "Mainform.LocalMenu"},         {main_names::kRemotePopupMenu, "Mainform.RemoteMenu"},
+    {main_names::kTrayMenu, "Mainform.TrayPopupMenu"},
 };
 
 // The type buttons of the tool bar and the transfer type each stands for.
 constexpr std::pair<const char*, TTransferType> kTypeButtons[] = {
-    {"BinaryTypeButton", TTransferType::Binary},
-    {"ASCIITypeButton", TTransferType::ASCII},
-    {"AutoTypeButton", TTransferType::Auto},
+    {main_names::kBinaryTypeButton, TTransferType::Binary},
+    {main_names::kAsciiTypeButton, TTransferType::ASCII},
+    {main_names::kAutoTypeButton, TTransferType::Auto},
 };
 
-const char* ListOf(TPane pane) { return pane == TPane::Remote ? "RemoteListView" : "LocalListView"; }
+const char* ListOf(TPane pane) { return pane == TPane::Remote ? main_names::kRemoteList : main_names::kLocalList; }
 
 }  // namespace
 
@@ -51,7 +52,7 @@ settings::TColor LogLineColor(const std::string& text) {
   }
 }
 
-TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(std::move(host)) {
+TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"), host_(std::move(host)) {
   if (host_.Loop) DrelmControl1.AttachTo(*host_.Loop);
   queue_.SetObserver(&queueLists_);
   queue_.BindEvents();
@@ -70,7 +71,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm("Mainform", "DrelmFTP"), host_(
   }
   Resloader1.StrRes = services::DefaultMessages();
   passwordPrompts_.MakeView = host_.MakePasswordView;
-  passwordPrompts_.Message = [this](std::size_t index) { return Message(index); };
+  passwordPrompts_.Message = [this](language::TMessageId id) { return Message(id); };
   passwordPrompts_.Loader = &Resloader1;
   BuildElements();
   WireCommands();
@@ -96,28 +97,29 @@ void TMainForm::AttachMainView(TMainView* view) {
 }
 
 void TMainForm::WireCommands() {
-  OnClick("Exit1", [this] { Exit1Click(); });
-  OnClick("ToolButton11", [this] { Exit1Click(); });
-  OnClick("Shutdown1", [this] { Shutdown1Click(); });
-  OnClick("Options1", [this] { Options1Click(); });
-  OnClick("About1", [this] { About1Click(); });
-  OnClick("Showhints1", [this] { Showhints1Click(); });
-  OnClick("AutoFormResize", [this] { AutoFormResizeClick(); });
-  OnClick("Overview", [this] { OverviewClick(); });
-  OnClick("KeywordSearch", [this] { KeywordSearchClick(); });
-  OnClick("WebPage1", [this] { WebPage1Click(); });
-  OnClick("Translation1", [this] { Translation1Click(); });
-  OnClick("Help1", [this] { Help1Click(); });
-  OnClick("StopProcessButton", [this] {
-    SetDown("StopProcessButton", !Element("StopProcessButton").Down);
-    SetHint("StopProcessButton", Message(QueueProcessingOn() ? 34 : 33));
+  OnClick(main_names::kExitItem, [this] { Exit1Click(); });
+  OnClick(main_names::kQuitButton, [this] { Exit1Click(); });
+  OnClick(main_names::kTrayShutdownItem, [this] { Shutdown1Click(); });
+  OnClick(main_names::kOptionsItem, [this] { Options1Click(); });
+  OnClick(main_names::kAboutItem, [this] { About1Click(); });
+  OnClick(main_names::kShowHintsItem, [this] { Showhints1Click(); });
+  OnClick(main_names::kAutosizeSplitterItem, [this] { AutoFormResizeClick(); });
+  OnClick(main_names::kOverviewItem, [this] { OverviewClick(); });
+  OnClick(main_names::kKeywordSearchItem, [this] { KeywordSearchClick(); });
+  OnClick(main_names::kWebPageItem, [this] { WebPage1Click(); });
+  OnClick(main_names::kLanguageInfoItem, [this] { Translation1Click(); });
+  OnClick(main_names::kHelpMenu, [this] { Help1Click(); });
+  OnClick(main_names::kQueueProcessingButton, [this] {
+    SetDown(main_names::kQueueProcessingButton, !Element(main_names::kQueueProcessingButton).Down);
+    SetHint(main_names::kQueueProcessingButton,
+            Message(QueueProcessingOn() ? TMessageId::QueueProcessingEnabled : TMessageId::QueueProcessingDisabled));
     queue_.SetProcessing(QueueProcessingOn());
   });
   // The transfer switches of the tool bar: resuming on or off, and a group
   // of three type buttons of which exactly one is down.
-  OnClick("ToolButton10", [this] {
-    SetDown("ToolButton10", !Element("ToolButton10").Down);
-    queue_.Switches.NoResume = Element("ToolButton10").Down;
+  OnClick(main_names::kResumeButton, [this] {
+    SetDown(main_names::kResumeButton, !Element(main_names::kResumeButton).Down);
+    queue_.Switches.NoResume = Element(main_names::kResumeButton).Down;
   });
   for (const auto& [button, type] : kTypeButtons) {
     OnClick(button, [this, type = type] {
@@ -127,9 +129,9 @@ void TMainForm::WireCommands() {
   }
   // The spinners show their position in their read-only fields; the thread
   // limit goes to the controller.
-  OnChange("UpDown1", [this] { ShowThreadLimit(); });
-  OnChange("UpDown2", [this] { ShowAttemptLimit(); });
-  OnChange("PageControl1", [] {});
+  OnChange(main_names::kThreadCountSpinner, [this] { ShowThreadLimit(); });
+  OnChange(main_names::kAttemptsSpinner, [this] { ShowAttemptLimit(); });
+  OnChange(main_names::kTabs, [] {});
 }
 
 // ---- start and close --------------------------------------------------------------------
@@ -151,10 +153,10 @@ void TMainForm::FormCreate() {
   connectedShown_ = false;
   ShowThreadLimit();
   ShowAttemptLimit();
-  SetCaption(Name(), Message(5));
-  SetCaption("Panel7", Message(5));
+  SetCaption(Name(), Message(TMessageId::NotConnected));
+  SetCaption(main_names::kRemoteHeader, Message(TMessageId::NotConnected));
   queue_.UpdateQueueCount();
-  if (view_) view_->SetApplicationTitle(Message(6));
+  if (view_) view_->SetApplicationTitle(Message(TMessageId::TitleNotConnected));
   SetQueueProcessing(false);
   LayOutStatusBar();
 }
@@ -169,7 +171,7 @@ void TMainForm::ApplyLanguage() {
       AddLogLine(kOldLanguageFileAdvice);
     }
     language::LoadTextLists(Resloader1, MainFormTextLists());
-    Resloader1.TranslateForm(*this, "Mainform");
+    Resloader1.TranslateForm(*this, main_names::kForm);
     for (const auto& [menu, section] : kMenus) {
       forms::TMenuTarget target(*this, menu);
       Resloader1.TranslateMenu(target, section);
@@ -223,7 +225,7 @@ void TMainForm::Shutdown1Click() {
 
 void TMainForm::Options1Click() {
   if (!OptionsForm) return;
-  Focus("LogBox");
+  Focus(main_names::kLogBox);
   if (OptionsForm->Execute() == forms::mrOK && DataModule1) {
     try {
       DataModule1->WriteAll();
@@ -239,13 +241,13 @@ void TMainForm::About1Click() {
       "DrelmFTP",
       "Version " + std::to_string(services::kProgramVersion),
       FormatByteSize(bytes) + " drelmed so far...",
-      platform::FormatText(Message(122), {Resloader1.Language}),
+      platform::FormatText(Message(TMessageId::LanguageLine), {Resloader1.Language}),
   };
   if (view_) view_->ShowAbout(lines);
 }
 
 void TMainForm::Showhints1Click() {
-  const bool on = !Checked("Showhints1");
+  const bool on = !Checked(main_names::kShowHintsItem);
   SetShowHints(on);
 }
 
@@ -277,11 +279,11 @@ void TMainForm::Translation1Click() {
 }
 
 void TMainForm::Help1Click() {
-  SetEnabled("Translation1", Resloader1.Version != services::kNoLanguageVersion);
+  SetEnabled(main_names::kLanguageInfoItem, Resloader1.Version != services::kNoLanguageVersion);
 }
 
 void TMainForm::ConnectToURL(const std::string& url) {
-  AddLogLine("~ " + Message(24) + ": " + MaskURLPassword(url));
+  AddLogLine("~ " + Message(TMessageId::QuickConnect) + ": " + MaskURLPassword(url));
 }
 
 // ---- shared ------------------------------------------------------------------------------
@@ -305,7 +307,7 @@ void TMainForm::AddLogLine(const std::string& text) {
 }
 
 void TMainForm::SetQueueProcessing(bool on) {
-  SetDown("StopProcessButton", !on);
+  SetDown(main_names::kQueueProcessingButton, !on);
   queue_.SetProcessing(on);
 }
 
@@ -322,16 +324,16 @@ void TMainForm::SaveQueueFile(const std::string& fileName) {
 
 void TMainForm::SetShowHints(bool on) {
   showHints_ = on;
-  SetCheckedQuietly("Showhints1", on);
+  SetCheckedQuietly(main_names::kShowHintsItem, on);
 }
 
 void TMainForm::SetThreadSpinner(int position) {
-  SetValue("UpDown1", position);
+  SetValue(main_names::kThreadCountSpinner, position);
   ShowThreadLimit();
 }
 
 void TMainForm::SetAttemptsSpinner(int position) {
-  SetValue("UpDown2", position);
+  SetValue(main_names::kAttemptsSpinner, position);
   ShowAttemptLimit();
 }
 
@@ -339,17 +341,17 @@ void TMainForm::SetAttemptsSpinner(int position) {
 // limit bounds the controller and the queue's dispatch, the attempt limit is
 // what new jobs get.
 void TMainForm::ShowThreadLimit() {
-  SetText("Edit2", std::to_string(Value("UpDown1")));
-  DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value("UpDown1"));
-  queue_.SetMaxThreads(Value("UpDown1"));
+  SetText(main_names::kThreadCountEdit, std::to_string(Value(main_names::kThreadCountSpinner)));
+  DrelmControl1.MaxThreads = static_cast<std::uint16_t>(Value(main_names::kThreadCountSpinner));
+  queue_.SetMaxThreads(Value(main_names::kThreadCountSpinner));
 }
 
 void TMainForm::ShowAttemptLimit() {
-  SetText("NumTryEdit", std::to_string(Value("UpDown2")));
-  queue_.SetMaxAttempts(Value("UpDown2"));
+  SetText(main_names::kAttemptsEdit, std::to_string(Value(main_names::kAttemptsSpinner)));
+  queue_.SetMaxAttempts(Value(main_names::kAttemptsSpinner));
 }
 
-void TMainForm::SetArchiveDetailsVisible(bool visible) { SetVisible("DetailsListview", visible); }
+void TMainForm::SetArchiveDetailsVisible(bool visible) { SetVisible(main_names::kArchiveDetailsList, visible); }
 
 void TMainForm::SetLogActive(settings::TLogKind log, bool active) {
   services::TLogfile& file = log == settings::TLogKind::Commands    ? CmdLogfile
@@ -358,7 +360,7 @@ void TMainForm::SetLogActive(settings::TLogKind log, bool active) {
   file.SetActive(active);
 }
 
-void TMainForm::SetAutoSizeChecked(bool checked) { SetCheckedQuietly("AutoFormResize", checked); }
+void TMainForm::SetAutoSizeChecked(bool checked) { SetCheckedQuietly(main_names::kAutosizeSplitterItem, checked); }
 
 void TMainForm::SetDirectoriesFirst(TPane pane, bool first) { dirsFirst_[pane == TPane::Remote] = first; }
 
@@ -402,7 +404,7 @@ void TMainForm::ChangeLocalDir(const std::string& folder) {
   std::string shown = error || path.empty() ? folder : path.string();
   if (shown.empty() || shown.back() != '/') shown += '/';
   localDir_ = shown;
-  SetCaption("Panel6", shown);
+  SetCaption(main_names::kLocalHeader, shown);
   ShowLocalStatus();
 }
 
@@ -410,28 +412,28 @@ void TMainForm::ShowLocalStatus() {
   std::string text = localDir_;
   if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
     text += ' ';
-    text += platform::FormatText(Message(76), {static_cast<double>(*free) / 1048576.0});
+    text += platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(*free) / 1048576.0});
   }
-  SetItem("StatusBar1", 2, text);
+  SetItem(main_names::kStatusBar, 2, text);
 }
 
 void TMainForm::SetURLSnatcher(bool on) {
   if (urlSnatcher_ == on) return;
   urlSnatcher_ = on;
-  SetCheckedQuietly("URLSnatcher1", on);
-  SetCheckedQuietly("URLSnatcher2", on);
-  AddLogLine(Message(on ? 78 : 79));
+  SetCheckedQuietly(main_names::kUrlSnatcherItem, on);
+  SetCheckedQuietly(main_names::kTrayUrlSnatcherItem, on);
+  AddLogLine(Message(on ? TMessageId::UrlSnatcherOn : TMessageId::UrlSnatcherOff));
 }
 
 int TMainForm::Splitter(int index) const {
-  if (index == 3) return Value("PageControl1");
+  if (index == 3) return Value(main_names::kTabs);
   return view_ ? view_->Splitter(index) : 0;
 }
 
 bool TMainForm::ApplySplitter(int index, int value) {
   if (index == 3) {
     if (value < 0 || value > 3) return false;
-    SetValue("PageControl1", value);
+    SetValue(main_names::kTabs, value);
     return true;
   }
   if (view_) view_->SetSplitter(index, value);

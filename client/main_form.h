@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bookmarks/password_form.h"
+#include "client/main_form_names.h"
 #include "client/main_view.h"
 #include "client/queue_lists.h"
 #include "client/transfer_queue.h"
@@ -134,9 +135,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
   void AddLogLine(const std::string& text) override;
-  std::string Message(std::size_t index) const { return Resloader1.Message(index); }
+  std::string Message(language::TMessageId id) const { return Resloader1.Message(language::MessageIndex(id)); }
   bookmarks::TPasswordPrompts& PasswordPrompts() { return passwordPrompts_; }
-  bool QueueProcessingOn() const { return !Element("StopProcessButton").Down; }
+  bool QueueProcessingOn() const { return !Element(main_names::kQueueProcessingButton).Down; }
   // StopProcessButton up (on) or down (off), and the queue with it.
   void SetQueueProcessing(bool on);
   // LoadQueueFile into the queue; a version 4100 file's servers take the
@@ -150,11 +151,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::string ProgramDir() const override { return host_.ProgramDir; }
   bool ShowHints() const override { return showHints_; }
   void SetShowHints(bool on) override;
-  int ThreadSpinner() const override { return Value("UpDown1"); }
+  int ThreadSpinner() const override { return Value(main_names::kThreadCountSpinner); }
   void SetThreadSpinner(int position) override;
-  int AttemptsSpinner() const override { return Value("UpDown2"); }
+  int AttemptsSpinner() const override { return Value(main_names::kAttemptsSpinner); }
   void SetAttemptsSpinner(int position) override;
-  bool ArchiveDetailsVisible() const override { return Element("DetailsListview").Visible; }
+  bool ArchiveDetailsVisible() const override { return Element(main_names::kArchiveDetailsList).Visible; }
   void SetArchiveDetailsVisible(bool visible) override;
   void SetRecycleBin(bool on) override { recycleBin_ = on; }
   bool RecycleBin() const { return recycleBin_; }

@@ -1,10 +1,12 @@
 // The named elements of the main window: tool bar, menus, panes, tabs and
-// status bar, with their captions, tags, hints and shortcuts.
+// status bar, with their captions, tags, hints and shortcuts, and how they
+// look: the buttons that stay down, the separators, the icons.
 #include "client/main_form.h"
 
 namespace drelm::client {
 
 using forms::TElement;
+using forms::TElementIcon;
 using forms::TElementKind;
 
 namespace {
@@ -14,124 +16,128 @@ struct TToolButtonEntry {
   const char* Caption;
   const char* Hint;
   int Tag;
+  TElementIcon Icon;
+  bool Toggle;
+  bool SeparatorAfter;
 };
 
 constexpr TToolButtonEntry kToolButtons[] = {
-    {"ConnectButton", "Connect", "Normal Connect", 16},
-    {"URLButton", "Quick", "Quick Connect", 16},
-    {"BookmarkButton", "Bookmarks", "Shows Bookmarks", 16},
-    {"AbortButton", "Abort", "Abort login process", 8},
-    {"DisconnectButton", "Disconnect", "Disconnect from remote host", 2},
-    {"DownloadFileButton", "Get URL", "Download a file by its URL", 0},
-    {"ViewFileButton", "View", "View the selected file", 0},
-    {"DownloadButton", "Download", "Download selected files", 0},
-    {"UploadButton", "Upload", "Upload selected files", 0},
-    {"GetTarDirectory", "Get TAR", "Get TARed Directory", 4},
-    {"ToolButton10", "Resume", "Enable / Disable Resuming", 0},
-    {"BinaryTypeButton", "Binary", "Binary transfers", 0},
-    {"ASCIITypeButton", "ASCII", "ASCII transfers", 0},
-    {"AutoTypeButton", "Auto", "Transfer type by file extension", 0},
-    {"RefreshButton", "Refresh", "Refresh directory", 0},
-    {"ChangeDirButton", "Change Dir", "Change remote directory", 4},
-    {"CompareButton", "Compare", "Compare directories", 4},
-    {"DirInfoButton", "Dir Info", "Directory information", 0},
-    {"InfoButton", "Server Info", "Server information", 4},
-    {"TimerButton", "Timer", "Queue timer", 0},
-    {"ToolButton11", "Quit", "Quit", 0},
+    {main_names::kConnectButton, "Connect", "Normal Connect", 16, TElementIcon::Connect, false, false},
+    {main_names::kQuickConnectButton, "Quick", "Quick Connect", 16, TElementIcon::QuickConnect, false, false},
+    {main_names::kBookmarksButton, "Bookmarks", "Shows Bookmarks", 16, TElementIcon::Bookmarks, false, false},
+    {main_names::kAbortButton, "Abort", "Abort login process", 8, TElementIcon::Abort, false, false},
+    {main_names::kDisconnectButton, "Disconnect", "Disconnect from remote host", 2, TElementIcon::Disconnect, false, false},
+    {main_names::kDownloadUrlButton, "Get URL", "Download a file by its URL", 0, TElementIcon::DownloadUrl, false, false},
+    {main_names::kViewFileButton, "View", "View the selected file", 0, TElementIcon::ViewFile, false, false},
+    {main_names::kDownloadButton, "Download", "Download selected files", 0, TElementIcon::Download, false, false},
+    {main_names::kUploadButton, "Upload", "Upload selected files", 0, TElementIcon::Upload, false, true},
+    {main_names::kTarDirectoryButton, "Get TAR", "Get TARed Directory", 4, TElementIcon::TarDirectory, false, false},
+    {main_names::kResumeButton, "Resume", "Enable / Disable Resuming", 0, TElementIcon::Resume, true, true},
+    {main_names::kBinaryTypeButton, "Binary", "Binary transfers", 0, TElementIcon::BinaryType, true, false},
+    {main_names::kAsciiTypeButton, "ASCII", "ASCII transfers", 0, TElementIcon::AsciiType, true, false},
+    {main_names::kAutoTypeButton, "Auto", "Transfer type by file extension", 0, TElementIcon::AutoType, true, false},
+    {main_names::kRefreshButton, "Refresh", "Refresh directory", 0, TElementIcon::Refresh, false, true},
+    {main_names::kChangeDirButton, "Change Dir", "Change remote directory", 4, TElementIcon::ChangeDirectory, false, false},
+    {main_names::kCompareButton, "Compare", "Compare directories", 4, TElementIcon::Compare, false, false},
+    {main_names::kDirInfoButton, "Dir Info", "Directory information", 0, TElementIcon::DirectoryInfo, false, false},
+    {main_names::kServerInfoButton, "Server Info", "Server information", 4, TElementIcon::ServerInfo, false, false},
+    {main_names::kTimerButton, "Timer", "Queue timer", 0, TElementIcon::Timer, false, true},
+    {main_names::kQuitButton, "Quit", "Quit", 0, TElementIcon::Quit, false, false},
 };
 
-// A menu as a list of (name, caption, shortcut, tag, children).
+// A menu as a list of (name, caption, shortcut, tag, children, toggle).
 struct TMenuEntry {
   const char* Name;
   const char* Caption;
   const char* ShortCut = "";
   int Tag = 0;
   std::vector<TMenuEntry> Items = {};
+  bool Toggle = false;  // shows a check mark while on
 };
 
 std::vector<TMenuEntry> MainMenuEntries() {
   return {
-      {"File1",
+      {main_names::kFileMenu,
        "&File",
        "",
        0,
-       {{"Connect1", "&Connect ...", "Ctrl+F"},
-        {"QuickConnect1", "Quick Connect", "Ctrl+Q"},
-        {"Bookmarks1", "Bookmarks ...", "Ctrl+B"},
-        {"Disconnect1", "Disconnect", "Ctrl+X", 2},
-        {"Options1", "&Options ..."},
-        {"N1", "-"},
-        {"LoadQueue1", "Load Queue ..."},
-        {"SaveQueue1", "Save Queue ..."},
-        {"N2", "-"},
-        {"Exit1", "E&xit"}}},
-      {"Local1",
+       {{main_names::kConnectItem, "&Connect ...", "Ctrl+F"},
+        {main_names::kQuickConnectItem, "Quick Connect", "Ctrl+Q"},
+        {main_names::kBookmarksItem, "Bookmarks ...", "Ctrl+B"},
+        {main_names::kDisconnectItem, "Disconnect", "Ctrl+X", 2},
+        {main_names::kOptionsItem, "&Options ..."},
+        {main_names::kFileSeparator1, "-"},
+        {main_names::kLoadQueueItem, "Load Queue ..."},
+        {main_names::kSaveQueueItem, "Save Queue ..."},
+        {main_names::kFileSeparator2, "-"},
+        {main_names::kExitItem, "E&xit"}}},
+      {main_names::kLocalMenu,
        "&Local",
        "",
        0,
-       {{"UploadFiles1", "Upload Files", "Ctrl+PgUp", 4},
-        {"ChangeDirectory1", "Change Directory ...", "Ctrl+S"},
-        {"CreateDirectory1", "Create Directory ..."},
-        {"DeleteFiles1", "Delete Files"},
-        {"N3", "-"},
-        {"OpenExplorer1", "Open Explorer", "Ctrl+E"},
-        {"DirectoryInformation1", "Directory Information", "Ctrl+I"},
-        {"CompareDirectories1", "Compare Directories"}}},
-      {"Remote1",
+       {{main_names::kUploadFilesItem, "Upload Files", "Ctrl+PgUp", 4},
+        {main_names::kLocalChangeDirItem, "Change Directory ...", "Ctrl+S"},
+        {main_names::kLocalCreateDirItem, "Create Directory ..."},
+        {main_names::kLocalDeleteFilesItem, "Delete Files"},
+        {main_names::kLocalSeparator, "-"},
+        {main_names::kOpenExplorerItem, "Open Explorer", "Ctrl+E"},
+        {main_names::kLocalDirInfoItem, "Directory Information", "Ctrl+I"},
+        {main_names::kLocalCompareItem, "Compare Directories"}}},
+      {main_names::kRemoteMenu,
        "&Remote",
        "",
        0,
-       {{"DownloadFiles1", "&Download Files", "Ctrl+PgDown", 4},
-        {"DeleteFiles2", "Delete Files", "", 4},
-        {"ViewFile1", "View File", "Ctrl+V", 4},
-        {"RenameFile1", "Rename File ...", "", 4},
-        {"ChangeDirectory2", "Change Directory", "Ctrl+D", 4},
-        {"CreateDirectory2", "Create Directory ...", "", 4},
-        {"GetTARedDirectory1", "Get TARed Directory", "", 4},
-        {"N4", "-"},
-        {"AddBookmark1", "Add Bookmark ...", "", 4},
-        {"DirectoryInformation2", "Directory Information", "Ctrl+I", 4},
-        {"CustomCommand1", "Custom Command ...", "", 4},
-        {"Comparedirectories2", "Compare directories", "", 4}}},
-      {"Tools1",
+       {{main_names::kDownloadFilesItem, "&Download Files", "Ctrl+PgDown", 4},
+        {main_names::kRemoteDeleteFilesItem, "Delete Files", "", 4},
+        {main_names::kViewFileItem, "View File", "Ctrl+V", 4},
+        {main_names::kRenameFileItem, "Rename File ...", "", 4},
+        {main_names::kRemoteChangeDirItem, "Change Directory", "Ctrl+D", 4},
+        {main_names::kRemoteCreateDirItem, "Create Directory ...", "", 4},
+        {main_names::kTarDirectoryItem, "Get TARed Directory", "", 4},
+        {main_names::kRemoteSeparator, "-"},
+        {main_names::kAddBookmarkItem, "Add Bookmark ...", "", 4},
+        {main_names::kRemoteDirInfoItem, "Directory Information", "Ctrl+I", 4},
+        {main_names::kCustomCommandItem, "Custom Command ...", "", 4},
+        {main_names::kRemoteCompareItem, "Compare directories", "", 4}}},
+      {main_names::kToolsMenu,
        "&Tools",
        "",
        0,
-       {{"URLSnatcher1", "URL Snatcher"},
-        {"FTPSearch1", "FTPSearch"},
-        {"TelnettoHost1", "Telnet to Host"},
-        {"N5", "-"},
-        {"Logfiles1",
+       {{main_names::kUrlSnatcherItem, "URL Snatcher", "", 0, {}, true},
+        {main_names::kFtpSearchItem, "FTPSearch"},
+        {main_names::kTelnetItem, "Telnet to Host"},
+        {main_names::kToolsSeparator1, "-"},
+        {main_names::kLogFilesMenu,
          "Log files",
          "",
          0,
-         {{"CommandLogfile1", "Command Logfile", "", -1},
-          {"DownloadLogfile1", "Download Logfile", "", -2},
-          {"UploadLogfile1", "Upload Logfile", "", -3}}},
-        {"N6", "-"},
-        {"Checkforupdate1", "Check for update"}}},
-      {"Help1",
+         {{main_names::kCommandLogItem, "Command Logfile", "", -1},
+          {main_names::kDownloadLogItem, "Download Logfile", "", -2},
+          {main_names::kUploadLogItem, "Upload Logfile", "", -3}}},
+        {main_names::kToolsSeparator2, "-"},
+        {main_names::kCheckForUpdateItem, "Check for update"}}},
+      {main_names::kHelpMenu,
        "&Help",
        "",
        0,
-       {{"Overview", "Overview"},
-        {"KeywordSearch", "Search"},
-        {"WebPage1", "DrelmFTP Web Page"},
-        {"Translation1", "Language Information"},
-        {"N7", "-"},
-        {"AutoFormResize", "Autosize Splitter"},
-        {"Showhints1", "Show Hints"},
-        {"N8", "-"},
-        {"About1", "&About..."}}},
+       {{main_names::kOverviewItem, "Overview"},
+        {main_names::kKeywordSearchItem, "Search"},
+        {main_names::kWebPageItem, "DrelmFTP Web Page"},
+        {main_names::kLanguageInfoItem, "Language Information"},
+        {main_names::kHelpSeparator1, "-"},
+        {main_names::kAutosizeSplitterItem, "Autosize Splitter", "", 0, {}, true},
+        {main_names::kShowHintsItem, "Show Hints", "", 0, {}, true},
+        {main_names::kHelpSeparator2, "-"},
+        {main_names::kAboutItem, "&About..."}}},
   };
 }
 
 std::vector<TMenuEntry> TrayMenuEntries() {
-  return {{"Open1", "Open"},
-          {"SetPassword1", "Set Password"},
-          {"URLSnatcher2", "URL Snatcher"},
-          {"N9", "-"},
-          {"Shutdown1", "Shutdown"}};
+  return {{main_names::kTrayOpenItem, "Open"},
+          {main_names::kTraySetPasswordItem, "Set Password"},
+          {main_names::kTrayUrlSnatcherItem, "URL Snatcher", "", 0, {}, true},
+          {main_names::kTraySeparator, "-"},
+          {main_names::kTrayShutdownItem, "Shutdown"}};
 }
 
 void AddMenuItems(forms::TForm& form, const std::vector<TMenuEntry>& items, const std::string& owner) {
@@ -143,6 +149,7 @@ void AddMenuItems(forms::TForm& form, const std::vector<TMenuEntry>& items, cons
     item.Caption = entry.Caption;
     item.ShortCut = entry.ShortCut;
     item.Tag = entry.Tag;
+    item.Toggle = entry.Toggle;
     form.Add(std::move(item));
     AddMenuItems(form, entry.Items, entry.Name);
   }
@@ -157,70 +164,83 @@ TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::
 }  // namespace
 
 void TMainForm::BuildElements() {
-  Add("GradientCaption1", TElementKind::Other, "", "...::: DrelmFTP :::...   ");
-  Add("ToolBar1", TElementKind::ToolBar, "");
+  Add(settings::kCaptionBarElement, TElementKind::Other, "", "...::: DrelmFTP :::...   ");
+  Add(main_names::kMainToolBar, TElementKind::ToolBar, "");
   for (const TToolButtonEntry& entry : kToolButtons) {
-    TElement& button = Add(entry.Name, TElementKind::ToolButton, "ToolBar1", entry.Caption);
+    TElement& button = Add(entry.Name, TElementKind::ToolButton, main_names::kMainToolBar, entry.Caption);
     button.Hint = entry.Hint;
     button.Tag = entry.Tag;
+    button.Icon = entry.Icon;
+    button.Toggle = entry.Toggle;
+    button.SeparatorAfter = entry.SeparatorAfter;
   }
-  Mutable("AutoTypeButton").Down = true;
+  Mutable(main_names::kAutoTypeButton).Down = true;
 
-  TElement& pages = Add("PageControl1", TElementKind::PageControl, "");
+  TElement& pages = Add(main_names::kTabs, TElementKind::PageControl, "");
   pages.Items = {"Queue", "Threads", "Downloads", "Failures"};
-  Add("TabSheet1", TElementKind::TabSheet, "PageControl1", "Queue");
-  Add("TabSheet2", TElementKind::TabSheet, "PageControl1", "Threads");
-  Add("TabSheet3", TElementKind::TabSheet, "PageControl1", "Downloads");
-  Add("TabSheet4", TElementKind::TabSheet, "PageControl1", "Failures");
+  Add(main_names::kQueuePage, TElementKind::TabSheet, main_names::kTabs, "Queue");
+  Add(main_names::kThreadsPage, TElementKind::TabSheet, main_names::kTabs, "Threads");
+  Add(main_names::kDownloadsPage, TElementKind::TabSheet, main_names::kTabs, "Downloads");
+  Add(main_names::kFailuresPage, TElementKind::TabSheet, main_names::kTabs, "Failures");
 
-  Add("ToolBar2", TElementKind::ToolBar, "TabSheet1");
-  Add("StopProcessButton", TElementKind::ToolButton, "ToolBar2", "Process").Hint = "Enable Queue Processing";
-  Add("ToolButton16", TElementKind::ToolButton, "ToolBar2", "Save").Hint = "Save Queue";
-  Add("ToolButton17", TElementKind::ToolButton, "ToolBar2", "Load").Hint = "Load Queue";
-  AddList(*this, "QueueList", "TabSheet1", {"Host", "Filename", "Filesize", "Attempt"});
+  Add(main_names::kQueueToolBar, TElementKind::ToolBar, main_names::kQueuePage);
+  TElement& processing = Add(main_names::kQueueProcessingButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Process");
+  processing.Hint = "Enable Queue Processing";
+  processing.Icon = TElementIcon::PauseQueue;
+  processing.Toggle = true;
+  TElement& save = Add(main_names::kSaveQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Save");
+  save.Hint = "Save Queue";
+  save.Icon = TElementIcon::SaveQueue;
+  TElement& load = Add(main_names::kLoadQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Load");
+  load.Hint = "Load Queue";
+  load.Icon = TElementIcon::LoadQueue;
+  AddList(*this, main_names::kQueueList, main_names::kQueuePage, {"Host", "Filename", "Filesize", "Attempt"});
 
-  Add("DrelmDisplay1", TElementKind::Other, "TabSheet2");
-  Add("SpeedLabel", TElementKind::Label, "TabSheet2", "");
-  Add("Label1", TElementKind::Label, "TabSheet2", "Max. Threads:");
-  Add("Edit2", TElementKind::Edit, "TabSheet2").ReadOnly = true;
-  TElement& threads = Add("UpDown1", TElementKind::Spinner, "TabSheet2");
+  Add(main_names::kThreadDisplay, TElementKind::Other, main_names::kThreadsPage);
+  Add(main_names::kSpeedLabel, TElementKind::Label, main_names::kThreadsPage, "");
+  Add(main_names::kThreadCountLabel, TElementKind::Label, main_names::kThreadsPage, "Max. Threads:");
+  Add(main_names::kThreadCountEdit, TElementKind::Edit, main_names::kThreadsPage).ReadOnly = true;
+  TElement& threads = Add(main_names::kThreadCountSpinner, TElementKind::Spinner, main_names::kThreadsPage);
   threads.Min = kMinThreads;
   threads.Max = kMaxThreads;
   threads.Value = kDefaultThreads;
 
-  AddList(*this, "DownloadListView", "TabSheet3", {"Filename", "Status", "Type", "Size"});
-  AddList(*this, "DetailsListview", "TabSheet3", {"Filename", "Size"});
-  Add("Label2", TElementKind::Label, "TabSheet3", "Attempts:");
-  Add("NumTryEdit", TElementKind::Edit, "TabSheet3").ReadOnly = true;
-  TElement& attempts = Add("UpDown2", TElementKind::Spinner, "TabSheet3");
+  AddList(*this, main_names::kDownloadList, main_names::kDownloadsPage, {"Filename", "Status", "Type", "Size"});
+  AddList(*this, main_names::kArchiveDetailsList, main_names::kDownloadsPage, {"Filename", "Size"});
+  Add(main_names::kAttemptsLabel, TElementKind::Label, main_names::kDownloadsPage, "Attempts:");
+  Add(main_names::kAttemptsEdit, TElementKind::Edit, main_names::kDownloadsPage).ReadOnly = true;
+  TElement& attempts = Add(main_names::kAttemptsSpinner, TElementKind::Spinner, main_names::kDownloadsPage);
   attempts.Min = kMinAttempts;
   attempts.Max = kMaxAttempts;
   attempts.Value = kDefaultAttempts;
 
-  AddList(*this, "FailureListview", "TabSheet4", {"Server", "Filename", "Filesize", "Error Msg"});
+  AddList(*this, main_names::kFailureList, main_names::kFailuresPage, {"Server", "Filename", "Filesize", "Error Msg"});
 
-  Add("Panel6", TElementKind::Panel, "", "Local");
-  AddList(*this, "LocalListView", "", {"Filename", "Size", "Date"});
-  Add("Panel7", TElementKind::Panel, "", "Remote");
-  AddList(*this, "RemoteListView", "", {"Filename", "Size", "Date", "Flags"}).Enabled = false;
-  Add("LogBox", TElementKind::Other, "");
-  TElement& status = Add("StatusBar1", TElementKind::StatusBar, "");
+  Add(main_names::kLocalHeader, TElementKind::Panel, "", "Local");
+  AddList(*this, main_names::kLocalList, "", {"Filename", "Size", "Date"});
+  Add(main_names::kRemoteHeader, TElementKind::Panel, "", "Remote");
+  AddList(*this, main_names::kRemoteList, "", {"Filename", "Size", "Date", "Flags"}).Enabled = false;
+  Add(main_names::kLogBox, TElementKind::Other, "");
+  TElement& status = Add(main_names::kStatusBar, TElementKind::StatusBar, "");
   status.Items = {"", "", "", ""};
-  Add("SpeedButton1", TElementKind::SpeedButton, "StatusBar1", "").Hint = "Automatic local updates";
-  Add("TrayIcon1", TElementKind::Other, "").Hint = "DrelmFTP";
+  TElement& localUpdates = Add(main_names::kLocalUpdatesButton, TElementKind::SpeedButton, main_names::kStatusBar, "");
+  localUpdates.Hint = "Automatic local updates";
+  localUpdates.Icon = TElementIcon::LocalUpdates;
+  localUpdates.Toggle = true;
+  Add(main_names::kTrayIcon, TElementKind::Other, "").Hint = "DrelmFTP";
   BuildMenus();
 }
 
 void TMainForm::BuildMenus() {
-  Add("MainMenu1", TElementKind::MainMenu, "");
-  AddMenuItems(*this, MainMenuEntries(), "MainMenu1");
-  Mutable("Showhints1").Checked = true;
-  Add("TrayPopupMenu", TElementKind::PopupMenu, "");
-  AddMenuItems(*this, TrayMenuEntries(), "TrayPopupMenu");
+  Add(main_names::kMainMenu, TElementKind::MainMenu, "");
+  AddMenuItems(*this, MainMenuEntries(), main_names::kMainMenu);
+  Mutable(main_names::kShowHintsItem).Checked = true;
+  Add(main_names::kTrayMenu, TElementKind::PopupMenu, "");
+  AddMenuItems(*this, TrayMenuEntries(), main_names::kTrayMenu);
   // Filled by the browsing and thread panel commands.
-  Add("ThreadPopupMenu", TElementKind::PopupMenu, "");
-  Add("LocalMenu", TElementKind::PopupMenu, "");
-  Add("RemoteMenu", TElementKind::PopupMenu, "");
+  Add(main_names::kThreadMenu, TElementKind::PopupMenu, "");
+  Add(main_names::kLocalPopupMenu, TElementKind::PopupMenu, "");
+  Add(main_names::kRemotePopupMenu, TElementKind::PopupMenu, "");
 }
 
 }  // namespace drelm::client

@@ -8,14 +8,14 @@
 namespace drelm::client {
 
 void TMainForm::WireLayout() {
-  Mutable("Panel6").Value = static_cast<int>(kButtonFaceColour);
-  Mutable("Panel7").Value = static_cast<int>(kButtonFaceColour);
-  OnEnter("LocalListView", [this] { LocalListViewEnter(); });
-  OnExit("LocalListView", [this] { LocalListViewExit(); });
-  OnEnter("RemoteListView", [this] { RemoteListViewEnter(); });
-  OnExit("RemoteListView", [this] { RemoteListViewExit(); });
-  OnClick("Panel6", [this] { Panel6Click(); });
-  OnClick("Panel7", [this] { Panel7Click(); });
+  Mutable(main_names::kLocalHeader).Value = static_cast<int>(kButtonFaceColour);
+  Mutable(main_names::kRemoteHeader).Value = static_cast<int>(kButtonFaceColour);
+  OnEnter(main_names::kLocalList, [this] { LocalListViewEnter(); });
+  OnExit(main_names::kLocalList, [this] { LocalListViewExit(); });
+  OnEnter(main_names::kRemoteList, [this] { RemoteListViewEnter(); });
+  OnExit(main_names::kRemoteList, [this] { RemoteListViewExit(); });
+  OnClick(main_names::kLocalHeader, [this] { Panel6Click(); });
+  OnClick(main_names::kRemoteHeader, [this] { Panel7Click(); });
 }
 
 // ---- status bar ------------------------------------------------------------------------
@@ -29,19 +29,19 @@ void TMainForm::LayOutStatusBar() {
 void TMainForm::SplitterMoved() {
   if (!view_) return;
   // Panels 1 and 2 together lie under the local pane, panel 0 under the tab area.
-  view_->SetStatusPanelWidth(0, view_->ControlWidth("PageControl1") + 2);
+  view_->SetStatusPanelWidth(0, view_->ControlWidth(main_names::kTabs) + 2);
   // A local pane narrower than panel 1 leaves panel 2 empty rather than of negative width.
-  view_->SetStatusPanelWidth(2, std::max(0, view_->ControlWidth("LocalListView") - view_->StatusPanelWidth(1) + 1));
+  view_->SetStatusPanelWidth(2, std::max(0, view_->ControlWidth(main_names::kLocalList) - view_->StatusPanelWidth(1) + 1));
   StatusBar1Resize();
 }
 
 void TMainForm::StatusBar1Resize() {
-  if (view_) view_->SetStatusControlLeft("SpeedButton1", view_->StatusPanelWidth(0) + 3);
+  if (view_) view_->SetStatusControlLeft(main_names::kLocalUpdatesButton, view_->StatusPanelWidth(0) + 3);
 }
 
 void TMainForm::FormResize() {
-  if (view_ && Checked("AutoFormResize")) {
-    const int sum = view_->ControlWidth("LocalListView") + view_->ControlWidth("RemoteListView");
+  if (view_ && Checked(main_names::kAutosizeSplitterItem)) {
+    const int sum = view_->ControlWidth(main_names::kLocalList) + view_->ControlWidth(main_names::kRemoteList);
     view_->SetSplitter(1, sum / 2);
   }
   SplitterMoved();
@@ -50,24 +50,24 @@ void TMainForm::FormResize() {
 // ---- header strips -----------------------------------------------------------------------
 
 void TMainForm::LocalListViewEnter() {
-  SetValue("Panel6", static_cast<int>(paneHeaderColour_));
-  SetEnabled("RefreshButton", true);
+  SetValue(main_names::kLocalHeader, static_cast<int>(paneHeaderColour_));
+  SetEnabled(main_names::kRefreshButton, true);
 }
 
-void TMainForm::LocalListViewExit() { SetValue("Panel6", static_cast<int>(kButtonFaceColour)); }
+void TMainForm::LocalListViewExit() { SetValue(main_names::kLocalHeader, static_cast<int>(kButtonFaceColour)); }
 
 void TMainForm::RemoteListViewEnter() {
-  SetValue("Panel7", static_cast<int>(paneHeaderColour_));
-  SetEnabled("RefreshButton", DrelmControl1.Connected());
+  SetValue(main_names::kRemoteHeader, static_cast<int>(paneHeaderColour_));
+  SetEnabled(main_names::kRefreshButton, DrelmControl1.Connected());
 }
 
-void TMainForm::RemoteListViewExit() { SetValue("Panel7", static_cast<int>(kButtonFaceColour)); }
+void TMainForm::RemoteListViewExit() { SetValue(main_names::kRemoteHeader, static_cast<int>(kButtonFaceColour)); }
 
-void TMainForm::Panel6Click() { Focus("LocalListView"); }
+void TMainForm::Panel6Click() { Focus(main_names::kLocalList); }
 
 void TMainForm::Panel7Click() {
-  const forms::TElement& remote = Element("RemoteListView");
-  if (remote.Enabled && remote.Visible) Focus("RemoteListView");
+  const forms::TElement& remote = Element(main_names::kRemoteList);
+  if (remote.Enabled && remote.Visible) Focus(main_names::kRemoteList);
 }
 
 }  // namespace drelm::client

@@ -41,7 +41,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
     mainForm_->SetCaptionColor(2, colors.Text);
   };
   try {
-    mainForm_->Resloader1.TranslateForm(*optionsForm_, "OptionsForm");
+    mainForm_->Resloader1.TranslateForm(*optionsForm_, settings::options_names::kForm);
   } catch (const std::exception& error) {
     mainForm_->ShowError(error.what());
   }
@@ -56,7 +56,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
     dataModule_->RegSource1.Registry.SetRootFile(platform::TRegRoot::CurrentUser, host_.SettingsFile);
   }
   dataModule_->ShowError = [this](const std::string& text) { mainForm_->ShowError(text); };
-  dataModule_->Message = [this](std::size_t index) { return mainForm_->Message(index); };
+  dataModule_->Message = [this](language::TMessageId id) { return mainForm_->Message(id); };
   mainForm_->DataModule1 = dataModule_.get();
   dataModule_->Create();
   Step();
@@ -76,7 +76,7 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   connectForm_->ShowRefusal = [this](const std::string& text) { mainForm_->ShowError(text); };
   connectForm_->ClearFields();
   try {
-    mainForm_->Resloader1.TranslateForm(*connectForm_, "ConnectForm");
+    mainForm_->Resloader1.TranslateForm(*connectForm_, settings::connect_names::kForm);
   } catch (const std::exception& error) {
     mainForm_->ShowError(error.what());
   }

@@ -29,8 +29,6 @@ using engine::TFTPServerInfo;
 
 namespace {
 
-constexpr std::size_t kNotAQueueFile = 82;
-
 // ---- raw fields ---------------------------------------------------------------------
 
 void WriteRawDate(TEnhFileStream& file, double value) {
@@ -218,11 +216,11 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
   char magic[sizeof kQueueFileMagic];
   if (file.Read(magic, sizeof magic) != sizeof magic ||
       std::memcmp(magic, kQueueFileMagic, sizeof magic) != 0)
-    throw EQueueFileError(queue.Message(kNotAQueueFile));
+    throw EQueueFileError(queue.Message(language::TMessageId::NotAQueueFile));
   std::uint8_t versionBytes[2] = {0, 0};
   file.Read(versionBytes, 2);
   const auto version = static_cast<std::uint16_t>(versionBytes[0] | (versionBytes[1] << 8));
-  if (version < kOldestQueueFileVersion) throw EQueueFileError(queue.Message(kNotAQueueFile));
+  if (version < kOldestQueueFileVersion) throw EQueueFileError(queue.Message(language::TMessageId::NotAQueueFile));
 
   const auto note = [&report](const std::string& line) {
     if (report) report(line);

@@ -8,12 +8,6 @@
 
 namespace drelm::client {
 
-namespace {
-
-// Message 32: the size column of a job whose size is not known.
-constexpr std::size_t kUnknownSize = 32;
-
-}  // namespace
 
 TListRow QueueRowOf(const engine::TFTPJob& job, const std::string& unknownSize) {
   TListRow row;
@@ -44,39 +38,39 @@ void TQueueLists::ShowAll() {
 
 void TQueueLists::QueueRowInserted(int index) {
   if (TMainView* view = View())
-    view->InsertListRow(kQueueListName, index, QueueRowOf(queue_.Job(index), queue_.Message(kUnknownSize)));
+    view->InsertListRow(main_names::kQueueList, index, QueueRowOf(queue_.Job(index), queue_.Message(language::TMessageId::UnknownSize)));
 }
 
 void TQueueLists::QueueRowRemoved(int index) {
-  if (TMainView* view = View()) view->DeleteListRow(kQueueListName, index);
+  if (TMainView* view = View()) view->DeleteListRow(main_names::kQueueList, index);
 }
 
 // The queue does not say which list a batch touches: both wait for its end.
 void TQueueLists::BatchBegins() {
   if (TMainView* view = View()) {
-    view->BeginListUpdate(kQueueListName);
-    view->BeginListUpdate(kFailureListName);
+    view->BeginListUpdate(main_names::kQueueList);
+    view->BeginListUpdate(main_names::kFailureList);
   }
 }
 
 void TQueueLists::BatchEnds() {
   if (TMainView* view = View()) {
-    view->EndListUpdate(kFailureListName);
-    view->EndListUpdate(kQueueListName);
+    view->EndListUpdate(main_names::kFailureList);
+    view->EndListUpdate(main_names::kQueueList);
   }
 }
 
 void TQueueLists::QueueCountChanged(const std::string& text, int /*count*/) {
-  form_.SetItem("StatusBar1", 0, text);
+  form_.SetItem(main_names::kStatusBar, 0, text);
 }
 
 void TQueueLists::FailureRowAdded(int index) {
   if (TMainView* view = View())
-    view->InsertListRow(kFailureListName, index, FailureRowOf(queue_.Failure(index)));
+    view->InsertListRow(main_names::kFailureList, index, FailureRowOf(queue_.Failure(index)));
 }
 
 void TQueueLists::FailureRowRemoved(int index) {
-  if (TMainView* view = View()) view->DeleteListRow(kFailureListName, index);
+  if (TMainView* view = View()) view->DeleteListRow(main_names::kFailureList, index);
 }
 
 void TQueueLists::LogLine(const std::string& line) { form_.AddLogLine(line); }

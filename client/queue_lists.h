@@ -19,9 +19,6 @@ class TMainForm;
 class TTransferQueue;
 struct TFailureRow;
 
-inline constexpr const char* kQueueListName = "QueueList";
-inline constexpr const char* kFailureListName = "FailureListview";
-
 // A queue row: caption the account's host name; "Filename"; "Filesize" as
 // "%.0n KB" of the size, or `unknownSize` for 0; "Attempt" as "%d/%d".
 TListRow QueueRowOf(const engine::TFTPJob& job, const std::string& unknownSize);

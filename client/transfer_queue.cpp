@@ -49,7 +49,8 @@ TTransferQueue::TTransferQueue(engine::TDrelmControl& control)
 TTransferQueue::TTransferQueue(engine::TDrelmControl& control, const std::vector<std::string>& messages)
     : control_(control), messages_(messages) {}
 
-std::string TTransferQueue::Message(std::size_t index) const {
+std::string TTransferQueue::Message(language::TMessageId id) const {
+  const std::size_t index = language::MessageIndex(id);
   if (index < messages_.size()) return messages_[index];
   const auto& defaults = services::DefaultMessages();
   return index < defaults.size() ? defaults[index] : std::string();
@@ -173,7 +174,7 @@ void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
 }
 
 void TTransferQueue::UpdateQueueCount() {
-  observer_->QueueCountChanged(platform::FormatText(Message(0), {Count()}), Count());
+  observer_->QueueCountChanged(platform::FormatText(Message(language::TMessageId::ItemsQueued), {Count()}), Count());
 }
 
 // ---- failures -----------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "client/queue_observer.h"
 #include "client/transfer_flags.h"
 #include "client/transfer_limits.h"
+#include "language/message_ids.h"
 #include "platform/thread_check.h"
 
 namespace drelm::engine {
@@ -83,7 +84,7 @@ class TTransferQueue {
   void UnbindEvents();
   void SetObserver(TQueueObserver* observer) { observer_ = observer ? observer : &silent_; }
   // Message `index` of the table (the built-in text where the table is short).
-  std::string Message(std::size_t index) const;
+  std::string Message(language::TMessageId id) const;
 
   // ---- settings --------------------------------------------------------------
   // Maximum threads of the controller, the main connection included (1..16).

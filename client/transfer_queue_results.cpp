@@ -17,19 +17,9 @@ namespace drelm::client {
 using engine::TDrelm;
 using engine::TFTPJob;
 using platform::FormatText;
+using language::TMessageId;
 
 namespace {
-
-// Messages of the table.
-constexpr std::size_t kResumedPrefix = 19;
-constexpr std::size_t kDownloadComplete = 20;
-constexpr std::size_t kUploadComplete = 36;
-constexpr std::size_t kAllLoginsFailed = 62;
-constexpr std::size_t kRemovingJobs = 63;
-constexpr std::size_t kDownloadFailed = 64;
-constexpr std::size_t kDownloadSizeUnknown = 65;
-constexpr std::size_t kUploadFailed = 66;
-constexpr std::size_t kUploadSizeUnknown = 67;
 
 // The most of a server's reply an upload's failure row shows.
 constexpr std::size_t kReplyTextLimit = 512;
@@ -68,16 +58,16 @@ void TTransferQueue::DrelmControl1EndDownload(TDrelm& worker) {
   // stops at the largest value instead of wrapping round.
   const std::int64_t size = std::max<std::int64_t>(0, job.Size);
   BytesDrelmed = BytesDrelmed > INT64_MAX - size ? INT64_MAX : std::max<std::int64_t>(0, BytesDrelmed + size);
-  std::string prefix = worker.Resumed ? Message(kResumedPrefix) : std::string();
+  std::string prefix = worker.Resumed ? Message(TMessageId::ResumedPrefix) : std::string();
   if (job.Flags & engine::jfHTTP) prefix += "HTTP ";
-  Log(FormatText(Message(kDownloadComplete),
+  Log(FormatText(Message(TMessageId::DownloadComplete),
                  {prefix, worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
   EndRunning(worker, TJobEnd::DownloadDone, &job);
 }
 
 void TTransferQueue::DrelmControl1EndUpload(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
-  Log(FormatText(Message(kUploadComplete), {worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
+  Log(FormatText(Message(TMessageId::UploadComplete), {worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
   EndRunning(worker, TJobEnd::UploadDone, &job);
 }
 
@@ -96,7 +86,7 @@ void TTransferQueue::DrelmControl1FailUpload(TDrelm& worker, TFTPJob& job) {
 void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   const engine::TFTPServerInfo& info = *worker.ServerInfo;
   const std::string path = job.RemoteDir + job.FileName;
-  Log(FormatText(Message(download ? kDownloadFailed : kUploadFailed),
+  Log(FormatText(Message(download ? TMessageId::DownloadFailed : TMessageId::UploadFailed),
                  {info.Address, path, worker.ErrorMessage}));
   // Whether another try is due is decided before the failure is counted:
   // the counter may come from a file or another program and stops at its
@@ -114,7 +104,7 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   row.Icon = download ? qiDownload : qiUpload;
   row.Server = download ? info.Hostname : info.Address;
   row.FileName = path;
-  row.FileSize = job.Size == 0 ? Message(download ? kDownloadSizeUnknown : kUploadSizeUnknown)
+  row.FileSize = job.Size == 0 ? Message(download ? TMessageId::DownloadSizeUnknown : TMessageId::UploadSizeUnknown)
                                : FormatText("%.0n KB", {static_cast<double>(job.Size) / 1024.0});
   if (download) {
     row.ErrorMsg = worker.ErrorMessage;
@@ -145,10 +135,10 @@ bool TTransferQueue::OtherLoggedOnThreadOnHost(const TDrelm& worker) const {
 
 void TTransferQueue::DrelmControl1JobNoLogin(TDrelm& worker) {
   const engine::TFTPServerInfo& info = *worker.ServerInfo;
-  Log(FormatText(Message(kAllLoginsFailed), {info.Hostname}));
+  Log(FormatText(Message(TMessageId::ThreadLoginsFailed), {info.Hostname}));
   if (RemoveFailedJobs) {
     if (OtherLoggedOnThreadOnHost(worker)) return;
-    Log(FormatText(Message(kRemovingJobs), {info.Hostname}));
+    Log(FormatText(Message(TMessageId::RemovingJobs), {info.Hostname}));
     for (int index = Count() - 1; index >= 0; --index) {
       const engine::TFTPServerInfo* jobInfo = rows_[static_cast<std::size_t>(index)]->ServerInfo();
       if (jobInfo == nullptr) continue;

@@ -59,7 +59,7 @@ enum TNotifyCode : int {
 
 // The failure that ends a job of this kind; none for command lists and file
 // views, which end a failure without a notification of their own.
-constexpr std::optional<int> FailureCodeOfJobKind(std::uint8_t kind) {
+constexpr std::optional<TNotifyCode> FailureCodeOfJobKind(std::uint8_t kind) {
   switch (kind) {
     case jkChangeDir:
       return ncDirChangeRefused;

@@ -81,7 +81,7 @@ void TDrelm::ApplySpeedLimit() {
 
 // ---- notifications ---------------------------------------------------------
 
-void TDrelm::Notify(int code, TFTPJob* job, bool clear) {
+void TDrelm::Notify(TNotifyCode code, TFTPJob* job, bool clear) {
   if (code > ncFailureThreshold) SetState(wsError);
   if (job == nullptr) job = &Job;
   WakeEvent.Reset();
@@ -99,7 +99,7 @@ void TDrelm::Notify(int code, TFTPJob* job, bool clear) {
   HandOverHeld(&last);
 }
 
-void TDrelm::HoldNotice(int code, bool clear) {
+void TDrelm::HoldNotice(TNotifyCode code, bool clear) {
   if (clear) {
     Job.Kind.store(jkIdle, std::memory_order_release);
     jobCleared_ = true;
@@ -108,7 +108,7 @@ void TDrelm::HoldNotice(int code, bool clear) {
   ownJobHeld_ = true;
 }
 
-void TDrelm::HoldNotice(int code, std::unique_ptr<TFTPJob> job) {
+void TDrelm::HoldNotice(TNotifyCode code, std::unique_ptr<TFTPJob> job) {
   held_.push_back({code, std::move(job)});
   if (held_.size() >= kMostHeldNotices) FlushNotices();
 }
@@ -167,7 +167,7 @@ void TDrelm::CheckWalkGoesOn() {
   }
 }
 
-void TDrelm::SetState(std::uint8_t state) {
+void TDrelm::SetState(TWorkerState state) {
   // An owner that follows the states sees a held end in the state it came in.
   if (owner_->Wants(ncStateChanged)) FlushNotices();
   State = state;
@@ -292,14 +292,14 @@ void TDrelm::RunJobs() {
     if (kind != jkIdle) FlushNotices();
     ApplySpeedLimit();
     jobCleared_ = false;
-    RunJob(kind);
+    RunJob(static_cast<TJobKind>(kind));
     // Whatever way a routine ended, its job is finished; a job given by a
     // handler of the routine's final notification stays.
     if (kind != jkIdle && !jobCleared_) Job.Kind.store(jkIdle, std::memory_order_release);
   }
 }
 
-void TDrelm::RunJob(std::uint8_t kind) {
+void TDrelm::RunJob(TJobKind kind) {
   if (kind != jkIdle && JobHoldsCommandBreak(Job)) {
     RefuseJobWithCommandBreak(kind);
     return;
@@ -350,7 +350,7 @@ void TDrelm::RefuseJobWithCommandBreak(std::uint8_t kind) {
   LastResponse = ErrorMessage;
   Notify(ncResponse);
   // Command lists and file views report no failure of their own.
-  if (const std::optional<int> code = FailureCodeOfJobKind(kind)) Notify(*code, nullptr, true);
+  if (const std::optional<TNotifyCode> code = FailureCodeOfJobKind(kind)) Notify(*code, nullptr, true);
 }
 
 void TDrelm::IdleWait() {

@@ -24,6 +24,7 @@
 
 #include "engine/dir_list_entry.h"
 #include "engine/ftp_job.h"
+#include "engine/notify_codes.h"
 #include "engine/proxy_mode.h"
 #include "engine/worker_owner.h"
 #include "engine/worker_state.h"
@@ -143,18 +144,18 @@ class TDrelm {
   // Hands the notification (with any held ones before it) to the owner and
   // waits until it has been handled. `job` null means Job; `clear` sets
   // Job.Kind to 0 first (the job is over).
-  void Notify(int code, TFTPJob* job = nullptr, bool clear = false);
+  void Notify(TNotifyCode code, TFTPJob* job = nullptr, bool clear = false);
   // Like Notify, but the notification waits for the next one the owner takes
   // (or FlushNotices). About Job, which must then stay as it is until the
   // hand-over: only for the end of a job (`clear` as for Notify), after which
   // the worker goes straight on to ask for the next.
-  void HoldNotice(int code, bool clear);
+  void HoldNotice(TNotifyCode code, bool clear);
   // The same about a job the worker made; the notice keeps it until then.
-  void HoldNotice(int code, std::unique_ptr<TFTPJob> job);
+  void HoldNotice(TNotifyCode code, std::unique_ptr<TFTPJob> job);
   // Hands over whatever is held; the walks call it after each folder, the
   // job loop before a job that may take long.
   void FlushNotices();
-  void SetState(std::uint8_t state);
+  void SetState(TWorkerState state);
   void SendCommand(const std::string& text);
   // Puts the server into ASCII ('A') or binary ('I') type. The control
   // connection remembers the type the server last accepted, so TYPE goes out
@@ -175,12 +176,12 @@ class TDrelm {
   void Upload();
   // Called after every transfer block with the bytes so far (resume offset
   // included); at most every ProgressMs it sets Speed and TimeLeft and, for
-  // downloads, warns (1144) when the local disk is about to run out.
+  // downloads, warns (ncSpaceLow) when the local disk is about to run out.
   void UpdateProgress(std::int64_t bytesSoFar, bool checkDisk);
   // Tree walks and command batches, one routine per job kind: jkExplore,
   // jkLocExplore, jkRecDelete, jkCustom, jkViewFile and jkScanIncoming. The
   // walks keep a work list and never recurse; the jobs they make go to the
-  // owner one by one with 1137.
+  // owner one by one with ncNewJob.
   void Explore();
   void LocalExplore();
   void DeleteTree();
@@ -200,7 +201,7 @@ class TDrelm {
   void LogOnAs(const std::string& userCommand, const std::string& password, bool forProxy);
   void ProbeRestartAndSystem();
   void RunJobs();
-  void RunJob(std::uint8_t kind);
+  void RunJob(TJobKind kind);
   // Fails a job whose names hold a line break, before anything is sent.
   void RefuseJobWithCommandBreak(std::uint8_t kind);
   void IdleWait();

@@ -33,6 +33,37 @@ enum class TElementKind {
   Other,
 };
 
+// The picture a button shows, by what it stands for; the view picks the
+// toolkit's picture for it.
+enum class TElementIcon {
+  None,
+  Connect,
+  QuickConnect,
+  Bookmarks,
+  Abort,
+  Disconnect,
+  DownloadUrl,
+  ViewFile,
+  Download,
+  Upload,
+  TarDirectory,
+  Resume,
+  BinaryType,
+  AsciiType,
+  AutoType,
+  Refresh,
+  ChangeDirectory,
+  Compare,
+  DirectoryInfo,
+  ServerInfo,
+  Timer,
+  Quit,
+  PauseQueue,
+  SaveQueue,
+  LoadQueue,
+  LocalUpdates,
+};
+
 // What changed, for a view that redraws only that.
 enum class TElementProperty { Caption, Text, Items, Enabled, Visible, Checked, Down, Value, Hint };
 
@@ -56,6 +87,10 @@ struct TElement {
   int Value = 0;
   int Min = 0;
   int Max = 0;
+  // How the view shows it; set where the window declares its elements.
+  bool Toggle = false;          // a button or menu item that stays down (checked) while on
+  bool SeparatorAfter = false;  // a tool button followed by a separator on its bar
+  TElementIcon Icon = TElementIcon::None;
 };
 
 }  // namespace drelm::forms

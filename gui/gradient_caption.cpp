@@ -9,7 +9,7 @@
 namespace drelm::gui {
 
 TGradientCaption::TGradientCaption(QWidget* parent) : QWidget(parent) {
-  setObjectName("GradientCaption1");
+  setObjectName(settings::kCaptionBarElement);
   QFont bold = font();
   bold.setBold(true);
   setFont(bold);

@@ -33,51 +33,61 @@
 
 namespace drelm::gui {
 
+namespace main_names = client::main_names;
 using forms::TElement;
 using forms::TElementKind;
 
 namespace {
 
-// Icons of the desktop's theme for the tool bar, with the style's own as fallback.
+// Icons of the desktop's theme for the elements' pictures, with the style's
+// own as fallback; a picture without a theme name takes the style's own.
 struct TIcon {
-  const char* Button;
+  forms::TElementIcon Icon;
   const char* Theme;
   QStyle::StandardPixmap Fallback;
 };
 constexpr TIcon kIcons[] = {
-    {"ConnectButton", "network-connect", QStyle::SP_DriveNetIcon},
-    {"URLButton", "go-jump", QStyle::SP_ArrowForward},
-    {"BookmarkButton", "bookmarks", QStyle::SP_DirHomeIcon},
-    {"AbortButton", "process-stop", QStyle::SP_BrowserStop},
-    {"DisconnectButton", "network-disconnect", QStyle::SP_DialogCloseButton},
-    {"DownloadFileButton", "document-open-remote", QStyle::SP_FileLinkIcon},
-    {"ViewFileButton", "document-preview", QStyle::SP_FileDialogContentsView},
-    {"DownloadButton", "go-down", QStyle::SP_ArrowDown},
-    {"UploadButton", "go-up", QStyle::SP_ArrowUp},
-    {"GetTarDirectory", "package-x-generic", QStyle::SP_DirIcon},
-    {"ToolButton10", "media-playlist-repeat", QStyle::SP_BrowserReload},
-    {"BinaryTypeButton", "application-octet-stream", QStyle::SP_FileIcon},
-    {"ASCIITypeButton", "text-x-generic", QStyle::SP_FileDialogDetailedView},
-    {"AutoTypeButton", "system-run", QStyle::SP_FileDialogListView},
-    {"RefreshButton", "view-refresh", QStyle::SP_BrowserReload},
-    {"ChangeDirButton", "folder-open", QStyle::SP_DirOpenIcon},
-    {"CompareButton", "view-split-left-right", QStyle::SP_FileDialogDetailedView},
-    {"DirInfoButton", "folder", QStyle::SP_DirIcon},
-    {"InfoButton", "dialog-information", QStyle::SP_MessageBoxInformation},
-    {"TimerButton", "appointment-new", QStyle::SP_MediaPlay},
-    {"ToolButton11", "application-exit", QStyle::SP_DialogCloseButton},
+    {forms::TElementIcon::Connect, "network-connect", QStyle::SP_DriveNetIcon},
+    {forms::TElementIcon::QuickConnect, "go-jump", QStyle::SP_ArrowForward},
+    {forms::TElementIcon::Bookmarks, "bookmarks", QStyle::SP_DirHomeIcon},
+    {forms::TElementIcon::Abort, "process-stop", QStyle::SP_BrowserStop},
+    {forms::TElementIcon::Disconnect, "network-disconnect", QStyle::SP_DialogCloseButton},
+    {forms::TElementIcon::DownloadUrl, "document-open-remote", QStyle::SP_FileLinkIcon},
+    {forms::TElementIcon::ViewFile, "document-preview", QStyle::SP_FileDialogContentsView},
+    {forms::TElementIcon::Download, "go-down", QStyle::SP_ArrowDown},
+    {forms::TElementIcon::Upload, "go-up", QStyle::SP_ArrowUp},
+    {forms::TElementIcon::TarDirectory, "package-x-generic", QStyle::SP_DirIcon},
+    {forms::TElementIcon::Resume, "media-playlist-repeat", QStyle::SP_BrowserReload},
+    {forms::TElementIcon::BinaryType, "application-octet-stream", QStyle::SP_FileIcon},
+    {forms::TElementIcon::AsciiType, "text-x-generic", QStyle::SP_FileDialogDetailedView},
+    {forms::TElementIcon::AutoType, "system-run", QStyle::SP_FileDialogListView},
+    {forms::TElementIcon::Refresh, "view-refresh", QStyle::SP_BrowserReload},
+    {forms::TElementIcon::ChangeDirectory, "folder-open", QStyle::SP_DirOpenIcon},
+    {forms::TElementIcon::Compare, "view-split-left-right", QStyle::SP_FileDialogDetailedView},
+    {forms::TElementIcon::DirectoryInfo, "folder", QStyle::SP_DirIcon},
+    {forms::TElementIcon::ServerInfo, "dialog-information", QStyle::SP_MessageBoxInformation},
+    {forms::TElementIcon::Timer, "appointment-new", QStyle::SP_MediaPlay},
+    {forms::TElementIcon::Quit, "application-exit", QStyle::SP_DialogCloseButton},
+    {forms::TElementIcon::PauseQueue, nullptr, QStyle::SP_MediaPause},
+    {forms::TElementIcon::SaveQueue, nullptr, QStyle::SP_DialogSaveButton},
+    {forms::TElementIcon::LoadQueue, nullptr, QStyle::SP_DialogOpenButton},
+    {forms::TElementIcon::LocalUpdates, nullptr, QStyle::SP_BrowserReload},
 };
 
-// Buttons that stay down while on.
-bool IsToggle(const std::string& name) {
-  return name == "ToolButton10" || name == "BinaryTypeButton" || name == "ASCIITypeButton" ||
-         name == "AutoTypeButton" || name == "StopProcessButton";
+// The picture of `icon`; an empty one for none.
+QIcon IconOf(const QStyle* style, forms::TElementIcon icon) {
+  for (const TIcon& entry : kIcons) {
+    if (entry.Icon != icon) continue;
+    const QIcon own = style->standardIcon(entry.Fallback);
+    return entry.Theme ? QIcon::fromTheme(entry.Theme, own) : own;
+  }
+  return {};
 }
 
 }  // namespace
 
 TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
-  setObjectName("Mainform");
+  setObjectName(main_names::kForm);
   resize(1024, 700);
   BuildMenus();
   BuildToolBar();
@@ -87,22 +97,22 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   caption_ = new TGradientCaption(central);
-  caption_->SetCaption(ToQString(form.Element("GradientCaption1").Caption));
+  caption_->SetCaption(ToQString(form.Element(settings::kCaptionBarElement).Caption));
   caption_->SetColors(form.CaptionColors());
   layout->addWidget(caption_);
 
   vertical_ = new QSplitter(Qt::Vertical, central);
   horizontal_ = new QSplitter(Qt::Horizontal, vertical_);
   horizontal_->addWidget(BuildTabs());
-  horizontal_->addWidget(BuildPane("Panel6", "LocalListView"));
-  horizontal_->addWidget(BuildPane("Panel7", "RemoteListView"));
+  horizontal_->addWidget(BuildPane(main_names::kLocalHeader, main_names::kLocalList));
+  horizontal_->addWidget(BuildPane(main_names::kRemoteHeader, main_names::kRemoteList));
   horizontal_->setHandleWidth(3);
   connect(horizontal_, &QSplitter::splitterMoved, this, [this] { form_.SplitterMoved(); });
   horizontal_->setStretchFactor(0, 2);
   horizontal_->setStretchFactor(1, 3);
   horizontal_->setStretchFactor(2, 3);
   log_ = new QTextEdit(vertical_);
-  log_->setObjectName("LogBox");
+  log_->setObjectName(main_names::kLogBox);
   log_->setReadOnly(true);
   log_->setLineWrapMode(QTextEdit::NoWrap);
   QFont bold = log_->font();
@@ -131,7 +141,7 @@ TMainWindow::~TMainWindow() {
 // ---- building ----------------------------------------------------------------------------
 
 void TMainWindow::BuildMenus() {
-  for (const TElement* top : form_.Children("MainMenu1")) {
+  for (const TElement* top : form_.Children(main_names::kMainMenu)) {
     QMenu* menu = menuBar()->addMenu(ToQString(top->Caption));
     menu->setObjectName(ToQString(top->Name));
     AddMenuItems(menu, top->Name);
@@ -153,33 +163,24 @@ void TMainWindow::AddMenuItems(QMenu* menu, const std::string& owner) {
     QAction* action = menu->addAction(ToQString(item->Caption));
     action->setObjectName(ToQString(item->Name));
     if (!item->ShortCut.empty()) action->setShortcut(QKeySequence(ToQString(item->ShortCut)));
-    const bool checkable = item->Name == "Showhints1" || item->Name == "AutoFormResize" ||
-                           item->Name.rfind("URLSnatcher", 0) == 0;
-    action->setCheckable(checkable);
+    action->setCheckable(item->Toggle);
   }
 }
 
 void TMainWindow::BuildToolBar() {
-  QToolBar* bar = addToolBar("ToolBar1");
-  bar->setObjectName("ToolBar1");
+  QToolBar* bar = addToolBar(main_names::kMainToolBar);
+  bar->setObjectName(main_names::kMainToolBar);
   bar->setMovable(false);
   bar->setIconSize(QSize(22, 22));
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   QFont small = bar->font();
   small.setPointSizeF(small.pointSizeF() * 0.9);
   bar->setFont(small);
-  for (const TElement* button : form_.Children("ToolBar1")) {
-    QIcon icon;
-    for (const TIcon& entry : kIcons) {
-      if (button->Name == entry.Button) icon = QIcon::fromTheme(entry.Theme, style()->standardIcon(entry.Fallback));
-    }
-    QAction* action = bar->addAction(icon, ToQString(button->Caption));
+  for (const TElement* button : form_.Children(main_names::kMainToolBar)) {
+    QAction* action = bar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
     action->setObjectName(ToQString(button->Name));
-    action->setCheckable(IsToggle(button->Name));
-    if (button->Name == "UploadButton" || button->Name == "ToolButton10" || button->Name == "RefreshButton" ||
-        button->Name == "TimerButton") {
-      bar->addSeparator();
-    }
+    action->setCheckable(button->Toggle);
+    if (button->SeparatorAfter) bar->addSeparator();
   }
 }
 
@@ -197,46 +198,43 @@ QTreeWidget* TMainWindow::MakeList(const char* name, QWidget* parent) {
 
 QWidget* TMainWindow::BuildTabs() {
   tabs_ = new QTabWidget(this);
-  tabs_->setObjectName("PageControl1");
+  tabs_->setObjectName(main_names::kTabs);
   tabs_->setDocumentMode(true);
 
   auto* queue = new QWidget(tabs_);
-  queue->setObjectName("TabSheet1");
+  queue->setObjectName(main_names::kQueuePage);
   auto* queueLayout = new QVBoxLayout(queue);
   queueLayout->setContentsMargins(2, 2, 2, 2);
   auto* queueBar = new QToolBar(queue);
-  queueBar->setObjectName("ToolBar2");
+  queueBar->setObjectName(main_names::kQueueToolBar);
   queueBar->setIconSize(QSize(16, 16));
   queueBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  const std::pair<const char*, QStyle::StandardPixmap> queueButtons[] = {
-      {"StopProcessButton", QStyle::SP_MediaPause},
-      {"ToolButton16", QStyle::SP_DialogSaveButton},
-      {"ToolButton17", QStyle::SP_DialogOpenButton}};
-  for (const auto& [name, icon] : queueButtons) {
-    QAction* action = queueBar->addAction(style()->standardIcon(icon), ToQString(form_.Element(name).Caption));
-    action->setObjectName(name);
-    action->setCheckable(IsToggle(name));
+  for (const TElement* button : form_.Children(main_names::kQueueToolBar)) {
+    QAction* action = queueBar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
+    action->setObjectName(ToQString(button->Name));
+    action->setCheckable(button->Toggle);
+    if (button->SeparatorAfter) queueBar->addSeparator();
   }
   queueLayout->addWidget(queueBar);
-  queueLayout->addWidget(MakeList("QueueList", queue));
+  queueLayout->addWidget(MakeList(main_names::kQueueList, queue));
   tabs_->addTab(queue, "Queue");
 
   auto* threads = new QWidget(tabs_);
-  threads->setObjectName("TabSheet2");
+  threads->setObjectName(main_names::kThreadsPage);
   auto* threadsLayout = new QVBoxLayout(threads);
   auto* display = new QWidget(threads);
-  display->setObjectName("DrelmDisplay1");
+  display->setObjectName(main_names::kThreadDisplay);
   display->setAutoFillBackground(true);
   display->setBackgroundRole(QPalette::Base);
   threadsLayout->addWidget(display, 1);
   auto* speed = new QLabel(threads);
-  speed->setObjectName("SpeedLabel");
+  speed->setObjectName(main_names::kSpeedLabel);
   threadsLayout->addWidget(speed);
   auto* threadRow = new QHBoxLayout();
   auto* threadLabel = new QLabel(threads);
-  threadLabel->setObjectName("Label1");
+  threadLabel->setObjectName(main_names::kThreadCountLabel);
   auto* threadSpin = new QSpinBox(threads);
-  threadSpin->setObjectName("UpDown1");
+  threadSpin->setObjectName(main_names::kThreadCountSpinner);
   threadSpin->setRange(1, 16);
   threadLabel->setBuddy(threadSpin);
   threadRow->addWidget(threadLabel);
@@ -246,16 +244,16 @@ QWidget* TMainWindow::BuildTabs() {
   tabs_->addTab(threads, "Threads");
 
   auto* downloads = new QWidget(tabs_);
-  downloads->setObjectName("TabSheet3");
+  downloads->setObjectName(main_names::kDownloadsPage);
   auto* downloadsLayout = new QVBoxLayout(downloads);
   downloadsLayout->setContentsMargins(2, 2, 2, 2);
-  downloadsLayout->addWidget(MakeList("DownloadListView", downloads), 2);
-  downloadsLayout->addWidget(MakeList("DetailsListview", downloads), 1);
+  downloadsLayout->addWidget(MakeList(main_names::kDownloadList, downloads), 2);
+  downloadsLayout->addWidget(MakeList(main_names::kArchiveDetailsList, downloads), 1);
   auto* attemptRow = new QHBoxLayout();
   auto* attemptLabel = new QLabel(downloads);
-  attemptLabel->setObjectName("Label2");
+  attemptLabel->setObjectName(main_names::kAttemptsLabel);
   auto* attemptSpin = new QSpinBox(downloads);
-  attemptSpin->setObjectName("UpDown2");
+  attemptSpin->setObjectName(main_names::kAttemptsSpinner);
   attemptSpin->setRange(1, 50);
   attemptLabel->setBuddy(attemptSpin);
   attemptRow->addWidget(attemptLabel);
@@ -265,10 +263,10 @@ QWidget* TMainWindow::BuildTabs() {
   tabs_->addTab(downloads, "Downloads");
 
   auto* failures = new QWidget(tabs_);
-  failures->setObjectName("TabSheet4");
+  failures->setObjectName(main_names::kFailuresPage);
   auto* failuresLayout = new QVBoxLayout(failures);
   failuresLayout->setContentsMargins(2, 2, 2, 2);
-  failuresLayout->addWidget(MakeList("FailureListview", failures));
+  failuresLayout->addWidget(MakeList(main_names::kFailureList, failures));
   tabs_->addTab(failures, "Failures");
   return tabs_;
 }
@@ -298,7 +296,7 @@ QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
 
 void TMainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
-  bar->setObjectName("StatusBar1");
+  bar->setObjectName(main_names::kStatusBar);
   bar->setSizeGripEnabled(true);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setStyleSheet("QStatusBar::item { border: 0px; }");
@@ -309,15 +307,16 @@ void TMainWindow::BuildStatusBar() {
   if (QLayout* layout = bar->layout()) layout->setContentsMargins(0, 0, 0, 0);
   // Panel 1 holds the automatic-update button.
   auto* button = new QToolButton(status_);
-  button->setObjectName("SpeedButton1");
-  button->setCheckable(true);
+  button->setObjectName(main_names::kLocalUpdatesButton);
+  const TElement& localUpdates = form_.Element(main_names::kLocalUpdatesButton);
+  button->setCheckable(localUpdates.Toggle);
   button->setAutoRaise(true);
   button->setIconSize(QSize(14, 14));
   button->setMaximumSize(client::kSpeedButtonPanelWidth - 4, client::kSpeedButtonPanelWidth - 4);
-  button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  button->setIcon(IconOf(style(), localUpdates.Icon));
   status_->PlaceControl(button, 0);
   status_->OnResize = [this] { form_.StatusBar1Resize(); };
-  binder_.SetApplier("StatusBar1", [this](const TElement& element, forms::TElementProperty property) {
+  binder_.SetApplier(main_names::kStatusBar, [this](const TElement& element, forms::TElementProperty property) {
     if (property != forms::TElementProperty::Items) return;
     for (int i = 0; i < 4 && i < static_cast<int>(element.Items.size()); ++i) {
       status_->Panel(i)->setText(ToQString(element.Items[i]));
@@ -354,11 +353,11 @@ void TMainWindow::ShowHeaderStrip(QLabel* strip, const TElement& element, forms:
 void TMainWindow::BuildTray() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveNetIcon), this);
-  tray_->setObjectName("TrayIcon1");
+  tray_->setObjectName(main_names::kTrayIcon);
   tray_->setToolTip("DrelmFTP");
   auto* menu = new QMenu(this);
-  menu->setObjectName("TrayPopupMenu");
-  AddMenuItems(menu, "TrayPopupMenu");
+  menu->setObjectName(main_names::kTrayMenu);
+  AddMenuItems(menu, main_names::kTrayMenu);
   tray_->setContextMenu(menu);
   tray_->show();
 }
@@ -366,7 +365,7 @@ void TMainWindow::BuildTray() {
 // ---- showing --------------------------------------------------------------------------------
 
 void TMainWindow::ElementChanged(const TElement& element, forms::TElementProperty property) {
-  if (element.Name == "GradientCaption1" && property == forms::TElementProperty::Caption) {
+  if (element.Name == settings::kCaptionBarElement && property == forms::TElementProperty::Caption) {
     caption_->SetCaption(ToQString(element.Caption));
     return;
   }
@@ -516,9 +515,9 @@ void TMainWindow::SetSplitter(int index, int value) {
 
 int TMainWindow::ControlWidth(const std::string& element) const {
   const QList<int> sizes = horizontal_->sizes();
-  if (element == "PageControl1") return sizes.value(0);
-  if (element == "LocalListView") return sizes.value(1);
-  if (element == "RemoteListView") return sizes.value(2);
+  if (element == main_names::kTabs) return sizes.value(0);
+  if (element == main_names::kLocalList) return sizes.value(1);
+  if (element == main_names::kRemoteList) return sizes.value(2);
   return 0;
 }
 

@@ -6,6 +6,8 @@
 
 namespace drelm::settings {
 
+using namespace connect_names;
+
 namespace {
 
 // The text fields that go into commands or paths, with the names the
@@ -15,8 +17,8 @@ struct TTextField {
   const char* What;
 };
 constexpr TTextField kTextFields[] = {
-    {"Edit1", "host name"},     {"Edit2", "user name"},    {"Edit3", "password"},
-    {"Edit5", "remote folder"}, {"Edit4", "local folder"},
+    {kHostEdit, "host name"},          {kUserEdit, "user name"},         {kPasswordEdit, "password"},
+    {kRemoteDirEdit, "remote folder"}, {kLocalDirEdit, "local folder"},
 };
 
 const TTextField* FirstBrokenField(const forms::TForm& form) {
@@ -34,7 +36,7 @@ std::string Refusal(const TTextField& field) {
 using forms::TElement;
 using forms::TElementKind;
 
-TConnectForm::TConnectForm() : TForm("ConnectForm", "Connect to") {
+TConnectForm::TConnectForm() : TForm(kForm, "Connect to") {
   Build();
   Wire();
   ClearFields();
@@ -45,95 +47,95 @@ void TConnectForm::Build() {
   auto label = [this](const char* name, const char* owner, const char* caption) {
     Add(name, TElementKind::Label, owner, caption);
   };
-  TElement& pages = Add("PageControl1", TElementKind::PageControl, "");
+  TElement& pages = Add(kPages, TElementKind::PageControl, "");
   pages.Items = {"Login Information", "Advanced Settings", "Connection Settings"};
-  Add("TabSheet1", TElementKind::TabSheet, "PageControl1", "Login Information");
-  Add("TabSheet2", TElementKind::TabSheet, "PageControl1", "Advanced Settings");
-  Add("TabSheet3", TElementKind::TabSheet, "PageControl1", "Connection Settings");
+  Add(kLoginPage, TElementKind::TabSheet, kPages, "Login Information");
+  Add(kAdvancedPage, TElementKind::TabSheet, kPages, "Advanced Settings");
+  Add(kConnectionPage, TElementKind::TabSheet, kPages, "Connection Settings");
 
-  label("Label1", "TabSheet1", "&Host or URL:");
-  Add("Edit1", TElementKind::Edit, "TabSheet1");
-  label("Label2", "TabSheet1", "P&ort:");
-  Add("NumEdit1", TElementKind::NumEdit, "TabSheet1");
-  Add("RadioButton2", TElementKind::RadioButton, "TabSheet1", "&Anonymous login");
-  Add("RadioButton1", TElementKind::RadioButton, "TabSheet1", "Personal &login");
-  label("Label3", "TabSheet1", "&Username:");
-  Add("Edit2", TElementKind::Edit, "TabSheet1");
-  label("Label4", "TabSheet1", "&Password");
-  Add("Edit3", TElementKind::Edit, "TabSheet1").Password = true;
-  label("Label5", "TabSheet1", "Remote Directory:");
-  Add("Edit5", TElementKind::Edit, "TabSheet1");
+  label(kHostLabel, kLoginPage, "&Host or URL:");
+  Add(kHostEdit, TElementKind::Edit, kLoginPage);
+  label(kPortLabel, kLoginPage, "P&ort:");
+  Add(kPortEdit, TElementKind::NumEdit, kLoginPage);
+  Add(kAnonymousRadio, TElementKind::RadioButton, kLoginPage, "&Anonymous login");
+  Add(kPersonalRadio, TElementKind::RadioButton, kLoginPage, "Personal &login");
+  label(kUserLabel, kLoginPage, "&Username:");
+  Add(kUserEdit, TElementKind::Edit, kLoginPage);
+  label(kPasswordLabel, kLoginPage, "&Password");
+  Add(kPasswordEdit, TElementKind::Edit, kLoginPage).Password = true;
+  label(kRemoteDirLabel, kLoginPage, "Remote Directory:");
+  Add(kRemoteDirEdit, TElementKind::Edit, kLoginPage);
 
-  label("Label6", "TabSheet2", "Local Directory:");
-  Add("Edit4", TElementKind::Edit, "TabSheet2");
-  Add("SpeedButton1", TElementKind::SpeedButton, "TabSheet2", "...");
-  Add("GroupBox1", TElementKind::GroupBox, "TabSheet2", "Number of logins allowed on this server:");
-  Add("RadioButton3", TElementKind::RadioButton, "GroupBox1", "unlimited");
-  Add("RadioButton5", TElementKind::RadioButton, "GroupBox1", "login only once");
-  Add("RadioButton4", TElementKind::RadioButton, "GroupBox1", "limited:");
-  Add("NumEdit6", TElementKind::NumEdit, "GroupBox1");
+  label(kLocalDirLabel, kAdvancedPage, "Local Directory:");
+  Add(kLocalDirEdit, TElementKind::Edit, kAdvancedPage);
+  Add(kLocalDirButton, TElementKind::SpeedButton, kAdvancedPage, "...");
+  Add(kLoginLimitGroup, TElementKind::GroupBox, kAdvancedPage, "Number of logins allowed on this server:");
+  Add(kUnlimitedLoginsRadio, TElementKind::RadioButton, kLoginLimitGroup, "unlimited");
+  Add(kSingleLoginRadio, TElementKind::RadioButton, kLoginLimitGroup, "login only once");
+  Add(kLimitedLoginsRadio, TElementKind::RadioButton, kLoginLimitGroup, "limited:");
+  Add(kLoginLimitEdit, TElementKind::NumEdit, kLoginLimitGroup);
 
-  label("Label7", "TabSheet3", "Connection Retries:");
+  label(kRetriesLabel, kConnectionPage, "Connection Retries:");
   auto number = [this](const char* name, TNumberRange range) {
-    TElement& field = Add(name, TElementKind::NumEdit, "TabSheet3");
+    TElement& field = Add(name, TElementKind::NumEdit, kConnectionPage);
     field.Min = range.Min;
     field.Max = range.Max;
   };
-  number("NumEdit2", kConRetriesRange);
-  label("Label8", "TabSheet3", "Connection Timeout (sec):");
-  number("NumEdit3", kConTimeoutRange);
-  label("Label9", "TabSheet3", "Login Retry Delay (sec):");
-  number("NumEdit4", kRetryDelayRange);
-  label("Label10", "TabSheet3", "Idle Timeout (sec):");
-  number("NumEdit5", kIdleTimeoutRange);
-  Add("ProxyCheckbox", TElementKind::CheckBox, "TabSheet3", "Use proxy server for this connection");
+  number(kRetriesEdit, kConRetriesRange);
+  label(kTimeoutLabel, kConnectionPage, "Connection Timeout (sec):");
+  number(kTimeoutEdit, kConTimeoutRange);
+  label(kRetryDelayLabel, kConnectionPage, "Login Retry Delay (sec):");
+  number(kRetryDelayEdit, kRetryDelayRange);
+  label(kIdleTimeoutLabel, kConnectionPage, "Idle Timeout (sec):");
+  number(kIdleTimeoutEdit, kIdleTimeoutRange);
+  Add(kProxyCheckBox, TElementKind::CheckBox, kConnectionPage, "Use proxy server for this connection");
 
-  Add("Button2", TElementKind::Button, "", "OK");
-  Add("Button3", TElementKind::Button, "", "Cancel");
-  Add("Button1", TElementKind::Button, "", "Clear");
+  Add(kOkButton, TElementKind::Button, "", "OK");
+  Add(kCancelButton, TElementKind::Button, "", "Cancel");
+  Add(kClearButton, TElementKind::Button, "", "Clear");
 }
 
 void TConnectForm::Wire() {
-  OnClick("RadioButton2", [this] {
-    if (!Checked("RadioButton2")) return;
-    SetText("Edit2", std::string(engine::kAnonymousUser));
-    SetText("Edit3", kConnectAnonymousPassword);
+  OnClick(kAnonymousRadio, [this] {
+    if (!Checked(kAnonymousRadio)) return;
+    SetText(kUserEdit, std::string(engine::kAnonymousUser));
+    SetText(kPasswordEdit, kConnectAnonymousPassword);
   });
-  OnClick("RadioButton1", [this] {
-    if (Checked("RadioButton1")) Focus("Edit2");
+  OnClick(kPersonalRadio, [this] {
+    if (Checked(kPersonalRadio)) Focus(kUserEdit);
   });
-  OnChange("Edit2", [this] {
-    if (engine::AsciiLowerCopy(Text("Edit2")) == engine::kAnonymousUser) {
-      SetChecked("RadioButton2", true);
+  OnChange(kUserEdit, [this] {
+    if (engine::AsciiLowerCopy(Text(kUserEdit)) == engine::kAnonymousUser) {
+      SetChecked(kAnonymousRadio, true);
     } else {
-      SetCheckedQuietly("RadioButton1", true);
+      SetCheckedQuietly(kPersonalRadio, true);
     }
     FollowHost();
   });
-  OnChange("Edit1", [this] { FollowHost(); });
-  OnChange("Edit3", [this] { FollowHost(); });
-  OnExit("Edit1", [this] { TakeURLApart(); });
-  for (const char* radio : {"RadioButton3", "RadioButton4", "RadioButton5"}) {
+  OnChange(kHostEdit, [this] { FollowHost(); });
+  OnChange(kPasswordEdit, [this] { FollowHost(); });
+  OnExit(kHostEdit, [this] { TakeURLApart(); });
+  for (const char* radio : {kUnlimitedLoginsRadio, kLimitedLoginsRadio, kSingleLoginRadio}) {
     OnClick(radio, [this] { FollowLoginLimit(); });
   }
-  OnClick("SpeedButton1", [this] {
+  OnClick(kLocalDirButton, [this] {
     if (!ChooseFolder) return;
     if (std::optional<std::string> folder = ChooseFolder("Select download directory"))
-      SetText("Edit4", *folder);
+      SetText(kLocalDirEdit, *folder);
   });
-  OnClick("Button2", [this] { Accept(); });
-  OnClick("Button3", [this] { CloseModal(forms::mrCancel); });
-  OnClick("Button1", [this] { ClearFields(); });
+  OnClick(kOkButton, [this] { Accept(); });
+  OnClick(kCancelButton, [this] { CloseModal(forms::mrCancel); });
+  OnClick(kClearButton, [this] { ClearFields(); });
 }
 
 void TConnectForm::TakeURLApart() {
   engine::TURLData url;
-  if (!engine::ParseURL(Text("Edit1"), url)) return;
-  SetText("Edit1", url.Host);
-  SetText("Edit2", url.Username);
-  SetText("Edit3", url.Password);
-  SetValue("NumEdit1", url.Port);
-  SetText("Edit5", url.RemoteDir);
+  if (!engine::ParseURL(Text(kHostEdit), url)) return;
+  SetText(kHostEdit, url.Host);
+  SetText(kUserEdit, url.Username);
+  SetText(kPasswordEdit, url.Password);
+  SetValue(kPortEdit, url.Port);
+  SetText(kRemoteDirEdit, url.RemoteDir);
 }
 
 // A URL typed into the host field and confirmed with Enter never left the
@@ -153,73 +155,73 @@ std::string TConnectForm::RefusedField() const {
   return broken ? Refusal(*broken) : std::string();
 }
 
-void TConnectForm::FollowHost() { SetEnabled("Button2", !Text("Edit1").empty()); }
+void TConnectForm::FollowHost() { SetEnabled(kOkButton, !Text(kHostEdit).empty()); }
 
-void TConnectForm::FollowLoginLimit() { SetEnabled("NumEdit6", Checked("RadioButton4")); }
+void TConnectForm::FollowLoginLimit() { SetEnabled(kLoginLimitEdit, Checked(kLimitedLoginsRadio)); }
 
 void TConnectForm::ClearFields() {
   const TConnectDefaults defaults = Defaults ? Defaults() : TConnectDefaults{};
-  SetText("Edit1", "");
+  SetText(kHostEdit, "");
   // Checking it again re-applies the anonymous account.
-  if (Checked("RadioButton2")) SetCheckedQuietly("RadioButton2", false);
-  SetChecked("RadioButton2", true);
-  SetText("Edit4", "");
-  SetText("Edit5", "");
-  SetValue("NumEdit1", engine::kDefaultFTPPort);
-  SetValue("NumEdit2", defaults.ConRetries);
-  SetValue("NumEdit3", defaults.ConTimeout);
-  SetValue("NumEdit4", defaults.RetryDelay);
-  SetValue("NumEdit5", defaults.IdleTimeout);
-  SetChecked("RadioButton3", true);
+  if (Checked(kAnonymousRadio)) SetCheckedQuietly(kAnonymousRadio, false);
+  SetChecked(kAnonymousRadio, true);
+  SetText(kLocalDirEdit, "");
+  SetText(kRemoteDirEdit, "");
+  SetValue(kPortEdit, engine::kDefaultFTPPort);
+  SetValue(kRetriesEdit, defaults.ConRetries);
+  SetValue(kTimeoutEdit, defaults.ConTimeout);
+  SetValue(kRetryDelayEdit, defaults.RetryDelay);
+  SetValue(kIdleTimeoutEdit, defaults.IdleTimeout);
+  SetChecked(kUnlimitedLoginsRadio, true);
   FollowLoginLimit();
-  SetChecked("ProxyCheckbox", true);
+  SetChecked(kProxyCheckBox, true);
   FollowHost();
 }
 
 int TConnectForm::MaxLoginValue() const {
-  if (Checked("RadioButton3")) return 0;
-  if (Checked("RadioButton5")) return 1;
-  return Value("NumEdit6");
+  if (Checked(kUnlimitedLoginsRadio)) return 0;
+  if (Checked(kSingleLoginRadio)) return 1;
+  return Value(kLoginLimitEdit);
 }
 
 void TConnectForm::Fill(const TConnectValues& values) {
-  SetText("Edit1", values.Hostname);
-  SetText("Edit2", values.Username);
-  SetText("Edit3", values.Password);
-  SetText("Edit4", values.LocalDir);
-  SetText("Edit5", values.RemoteDir);
-  SetValue("NumEdit1", values.Port);
-  SetValue("NumEdit2", values.ConRetries);
-  SetValue("NumEdit3", values.Timeout);
-  SetValue("NumEdit4", values.RetryDelay);
-  SetValue("NumEdit5", values.Idletimeout);
+  SetText(kHostEdit, values.Hostname);
+  SetText(kUserEdit, values.Username);
+  SetText(kPasswordEdit, values.Password);
+  SetText(kLocalDirEdit, values.LocalDir);
+  SetText(kRemoteDirEdit, values.RemoteDir);
+  SetValue(kPortEdit, values.Port);
+  SetValue(kRetriesEdit, values.ConRetries);
+  SetValue(kTimeoutEdit, values.Timeout);
+  SetValue(kRetryDelayEdit, values.RetryDelay);
+  SetValue(kIdleTimeoutEdit, values.Idletimeout);
   if (values.MaxLogin == 0) {
-    SetChecked("RadioButton3", true);
+    SetChecked(kUnlimitedLoginsRadio, true);
   } else if (values.MaxLogin == 1) {
-    SetChecked("RadioButton5", true);
+    SetChecked(kSingleLoginRadio, true);
   } else {
-    SetChecked("RadioButton4", true);
-    SetValue("NumEdit6", values.MaxLogin);
+    SetChecked(kLimitedLoginsRadio, true);
+    SetValue(kLoginLimitEdit, values.MaxLogin);
   }
   FollowLoginLimit();
-  SetChecked("ProxyCheckbox", values.UseProxy);
+  SetChecked(kProxyCheckBox, values.UseProxy);
   FollowHost();
 }
 
 TConnectValues TConnectForm::Read() const {
   TConnectValues values;
-  values.Hostname = Text("Edit1");
-  values.Username = Text("Edit2");
-  values.Password = Text("Edit3");
-  values.LocalDir = Text("Edit4");
-  values.RemoteDir = Text("Edit5");
-  values.Port = static_cast<std::uint16_t>(Value("NumEdit1"));
-  values.ConRetries = static_cast<std::uint16_t>(Value("NumEdit2"));
-  values.Timeout = static_cast<std::uint16_t>(Value("NumEdit3"));
-  values.RetryDelay = static_cast<std::uint16_t>(Value("NumEdit4"));
-  values.Idletimeout = static_cast<std::uint16_t>(Value("NumEdit5"));
+  values.Hostname = Text(kHostEdit);
+  values.Username = Text(kUserEdit);
+  values.Password = Text(kPasswordEdit);
+  values.LocalDir = Text(kLocalDirEdit);
+  values.RemoteDir = Text(kRemoteDirEdit);
+  values.Port = static_cast<std::uint16_t>(Value(kPortEdit));
+  values.ConRetries = static_cast<std::uint16_t>(Value(kRetriesEdit));
+  values.Timeout = static_cast<std::uint16_t>(Value(kTimeoutEdit));
+  values.RetryDelay = static_cast<std::uint16_t>(Value(kRetryDelayEdit));
+  values.Idletimeout = static_cast<std::uint16_t>(Value(kIdleTimeoutEdit));
   values.MaxLogin = static_cast<std::uint16_t>(MaxLoginValue());
-  values.UseProxy = Checked("ProxyCheckbox");
+  values.UseProxy = Checked(kProxyCheckBox);
   return values;
 }
 

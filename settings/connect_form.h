@@ -10,6 +10,7 @@
 
 #include "forms/form.h"
 #include "settings/caption_colors.h"
+#include "settings/connect_form_names.h"
 #include "settings/connection_limits.h"
 
 namespace drelm::settings {

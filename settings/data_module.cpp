@@ -9,6 +9,7 @@
 #include "language/language_file.h"
 #include "platform/text_format.h"
 #include "settings/int_text.h"
+#include "settings/options_form_names.h"
 #include "settings/settings_table.h"
 
 namespace drelm::settings {
@@ -40,21 +41,35 @@ struct TBinding {
   const char* Element;
 };
 constexpr TBinding kCheckBindings[] = {
-    {"AddToRecent", "RegCheckbox1"},  {"UseRecycleBin", "RegCheckbox2"}, {"LogCommands", "RegCheckbox3"},
-    {"LogDownloads", "RegCheckbox4"}, {"LogUploads", "RegCheckbox5"},    {"RemoveFailedJobs", "RegCheckbox6"},
-    {"wavConnect", "RegCheckbox7"},   {"wavDownload", "RegCheckbox8"},   {"wavUpload", "RegCheckbox9"},
-    {"wavFailure", "RegCheckbox10"},  {"wavURLSnatch", "RegCheckbox11"}, {"AutoUpdateCheck", "RegCheckbox12"},
+    {"AddToRecent", options_names::kAddToRecentCheckBox},
+    {"UseRecycleBin", options_names::kRecycleBinCheckBox},
+    {"LogCommands", options_names::kLogCommandsCheckBox},
+    {"LogDownloads", options_names::kLogDownloadsCheckBox},
+    {"LogUploads", options_names::kLogUploadsCheckBox},
+    {"RemoveFailedJobs", options_names::kRemoveFailedJobsCheckBox},
+    {"wavConnect", options_names::kConnectSoundCheckBox},
+    {"wavDownload", options_names::kDownloadSoundCheckBox},
+    {"wavUpload", options_names::kUploadSoundCheckBox},
+    {"wavFailure", options_names::kFailureSoundCheckBox},
+    {"wavURLSnatch", options_names::kSnatchSoundCheckBox},
+    {"AutoUpdateCheck", options_names::kUpdateCheckBox},
 };
 constexpr TBinding kEditBindings[] = {
-    {"URLLocalDir", "RegEdit6"},          {"LISTCmd", "RegEdit8"},
-    {"wavConnectFilename", "RegEdit1"},   {"wavDownloadFilename", "RegEdit2"},
-    {"wavUploadFilename", "RegEdit3"},    {"wavFailureFilename", "RegEdit4"},
-    {"wavURLSnatchFilename", "RegEdit5"}, {"ProxyServerHTTP", "RegEdit7"},
-    {"ClipboardIgnore", "RegEdit9"},      {"ASCIIFiles", "RegEdit10"},
+    {"URLLocalDir", options_names::kUrlFolderEdit},
+    {"LISTCmd", options_names::kListCommandEdit},
+    {"wavConnectFilename", options_names::kConnectSoundEdit},
+    {"wavDownloadFilename", options_names::kDownloadSoundEdit},
+    {"wavUploadFilename", options_names::kUploadSoundEdit},
+    {"wavFailureFilename", options_names::kFailureSoundEdit},
+    {"wavURLSnatchFilename", options_names::kSnatchSoundEdit},
+    {"ProxyServerHTTP", options_names::kHttpProxyEdit},
+    {"ClipboardIgnore", options_names::kSnatchIgnoreEdit},
+    {"ASCIIFiles", options_names::kAsciiTypesEdit},
 };
 
 // The firewall radio buttons in mode order 0 to 3.
-constexpr const char* kProxyRadios[4] = {"RadioButton3", "RadioButton2", "RadioButton1", "RadioButton4"};
+constexpr const char* kProxyRadios[4] = {options_names::kNoProxyRadio, options_names::kPassiveModeRadio,
+                                         options_names::kUserAtHostRadio, options_names::kUserAtHostLoginRadio};
 
 std::string HexColor(TColor color) {
   char text[16];
@@ -173,11 +188,11 @@ void TDataModule1::Handle() {
     };
     v.OnWrite = [this, &v, field](TCustomRegVariable&) { v.SetValue(options_.Value(field)); };
   };
-  numberField("ConTimeout", "NumEdit1", [this](std::int32_t s) { control_.Timeout = s; });
-  numberField("ConRetries", "NumEdit2",
+  numberField("ConTimeout", options_names::kTimeoutEdit, [this](std::int32_t s) { control_.Timeout = s; });
+  numberField("ConRetries", options_names::kLoginAttemptsEdit,
               [this](std::int32_t n) { control_.ConRetries = static_cast<std::uint16_t>(n & 0xFFFF); });
-  numberField("RetryDelay", "NumEdit3", [this](std::int32_t s) { control_.RetryDelay = s; });
-  numberField("IdleTimeout", "NumEdit4", [this](std::int32_t s) { control_.Idletimeout = s; });
+  numberField("RetryDelay", options_names::kRetryDelayEdit, [this](std::int32_t s) { control_.RetryDelay = s; });
+  numberField("IdleTimeout", options_names::kIdleTimeoutEdit, [this](std::int32_t s) { control_.Idletimeout = s; });
 
   // A boolean the main window shows and gives back.
   auto windowFlag = [](TRegBoolVariable& v, std::function<void(bool)> apply, std::function<bool()> current) {
@@ -331,7 +346,7 @@ void TDataModule1::ReadMainFormFont() {
 }
 
 void TDataModule1::WriteMainFormFont() {
-  Str("MainFormFont").SetValue(options_.Element("Label1").Caption);
+  Str("MainFormFont").SetValue(options_.Element(options_names::kFontSample).Caption);
   window_.SetMainFont(options_.SampleFont());
 }
 
@@ -377,21 +392,21 @@ void TDataModule1::ReadProxyServer() {
   // An empty value leaves the fields empty, so that storing them gives the
   // empty value back instead of a run of separators.
   if (value.empty()) {
-    options_.SetText("EnhEdit1", "");
-    options_.SetText("EnhEdit2", "");
-    options_.SetText("EnhEdit3", "");
+    options_.SetText(options_names::kProxyHostEdit, "");
+    options_.SetText(options_names::kProxyUserEdit, "");
+    options_.SetText(options_names::kProxyPasswordEdit, "");
   } else {
-    options_.SetText("EnhEdit1", ValueField(value, ':', 1) + ":" + ValueField(value, ':', 2));
-    options_.SetText("EnhEdit2", ValueField(value, ':', 3));
-    options_.SetText("EnhEdit3", ValueField(value, ':', 4));
+    options_.SetText(options_names::kProxyHostEdit, ValueField(value, ':', 1) + ":" + ValueField(value, ':', 2));
+    options_.SetText(options_names::kProxyUserEdit, ValueField(value, ':', 3));
+    options_.SetText(options_names::kProxyPasswordEdit, ValueField(value, ':', 4));
   }
   control_.ProxyServer = value;
 }
 
 std::string TDataModule1::ComposeProxyServer() const {
-  const std::string& address = options_.Text("EnhEdit1");
-  const std::string& user = options_.Text("EnhEdit2");
-  const std::string& password = options_.Text("EnhEdit3");
+  const std::string& address = options_.Text(options_names::kProxyHostEdit);
+  const std::string& user = options_.Text(options_names::kProxyUserEdit);
+  const std::string& password = options_.Text(options_names::kProxyPasswordEdit);
   if (address.empty() && user.empty() && password.empty()) return {};
   return address + ":" + user + ":" + password;
 }
@@ -468,7 +483,7 @@ void TDataModule1::CheckForUpdate() {
     if (nowSeconds <= (lastDays + 7) * 86400) return;
   }
   last.SetValue(today);
-  window_.AddLogLine(Message ? Message(kCheckingForUpdateMessage)
+  window_.AddLogLine(Message ? Message(language::TMessageId::CheckingForUpdate)
                              : std::string("Checking for program update..."));
   window_.StartAutomaticUpdateCheck();
 }

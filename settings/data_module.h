@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/drelm_control.h"
+#include "language/message_ids.h"
 #include "settings/connect_form.h"
 #include "settings/form_reg_controls.h"
 #include "settings/options_form.h"
@@ -29,9 +30,6 @@ inline constexpr TColor kDefaultGradientFirst = kDefaultCaptionColors.First;
 inline constexpr TColor kDefaultGradientSecond = kDefaultCaptionColors.Second;
 inline constexpr TColor kDefaultGradientText = kDefaultCaptionColors.Text;
 
-// The message logged when the weekly update check starts (message 123).
-inline constexpr std::size_t kCheckingForUpdateMessage = 123;
-
 class TDataModule1 {
  public:
   TDataModule1(TSettingsWindow& window, TOptionsForm& options, engine::TDrelmControl& control,
@@ -43,8 +41,8 @@ class TDataModule1 {
   TRegSource RegSource1;
   // Shows an error of the creation's steps in the application's error box.
   std::function<void(const std::string&)> ShowError;
-  // The text of message n (for message 123).
-  std::function<std::string(std::size_t)> Message;
+  // The text of a message of the table (CheckingForUpdate).
+  std::function<std::string(language::TMessageId)> Message;
 
   TRegIntVariable& Int(const std::string& key);
   TRegBoolVariable& Bool(const std::string& key);

@@ -10,6 +10,7 @@
 
 #include "forms/form.h"
 #include "settings/caption_colors.h"
+#include "settings/options_form_names.h"
 
 namespace drelm::settings {
 

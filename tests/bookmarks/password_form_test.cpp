@@ -10,6 +10,7 @@ using drelm::bookmarks::TPasswordForm;
 using drelm::bookmarks::TPasswordPrompts;
 using drelm::forms::TForm;
 using drelm::testing::TScriptedFormView;
+namespace password_names = drelm::bookmarks::password_names;
 
 namespace {
 
@@ -36,8 +37,8 @@ class PasswordPrompt : public ::testing::Test {
     prompts.MakeView = [this](TPasswordForm& form) {
       auto view = std::make_unique<TScriptedFormView>(form);
       view->Script.push_back([this](TForm& f) {
-        captions.push_back(f.Element("PasswordForm").Caption);
-        secondFieldShown.push_back(f.Element("Edit2").Visible);
+        captions.push_back(f.Element(password_names::kForm).Caption);
+        secondFieldShown.push_back(f.Element(password_names::kConfirmEdit).Visible);
         for (auto& step : script) step(f);
       });
       return view;
@@ -45,8 +46,8 @@ class PasswordPrompt : public ::testing::Test {
   }
   static TScriptedFormView::TAction Type(const char* first, const char* second) {
     return [first, second](TForm& f) {
-      f.UserSetText("Edit1", first);
-      f.UserSetText("Edit2", second);
+      f.UserSetText(password_names::kPasswordEdit, first);
+      f.UserSetText(password_names::kConfirmEdit, second);
     };
   }
   static TScriptedFormView::TAction Press(const char* button) {
@@ -55,13 +56,13 @@ class PasswordPrompt : public ::testing::Test {
 };
 
 TEST_F(PasswordPrompt, MismatchEmptiesBothFieldsAndKeepsTheDialogOpenUntilTheyMatch) {
-  script = {Type("abc", "abd"), Press("Button1"),
+  script = {Type("abc", "abd"), Press(password_names::kOkButton),
             [](TForm& f) {
-              EXPECT_EQ(f.Text("Edit1"), "");
-              EXPECT_EQ(f.Text("Edit2"), "");
+              EXPECT_EQ(f.Text(password_names::kPasswordEdit), "");
+              EXPECT_EQ(f.Text(password_names::kConfirmEdit), "");
               EXPECT_EQ(f.ModalResult(), drelm::forms::mrNone) << "still open";
             },
-            Type("s3cret", "s3cret"), Press("Button1")};
+            Type("s3cret", "s3cret"), Press(password_names::kOkButton)};
   std::string password = "old";
   EXPECT_TRUE(AskNewPassword(prompts, "Enter Password", password));
   EXPECT_EQ(password, "s3cret");
@@ -72,14 +73,14 @@ TEST_F(PasswordPrompt, MismatchEmptiesBothFieldsAndKeepsTheDialogOpenUntilTheyMa
 }
 
 TEST_F(PasswordPrompt, EmptyConfirmedPasswordIsAccepted) {
-  script = {Press("Button1")};
+  script = {Press(password_names::kOkButton)};
   std::string password = "old";
   EXPECT_TRUE(AskNewPassword(prompts, "Enter new password", password));
   EXPECT_EQ(password, "");
 }
 
 TEST_F(PasswordPrompt, CancellingLeavesTheOutputAsEachFunctionPromises) {
-  script = {Type("typed", "typed"), Press("Button2")};
+  script = {Type("typed", "typed"), Press(password_names::kCancelButton)};
   std::string kept = "before";
   EXPECT_FALSE(AskNewPassword(prompts, "Enter new password", kept));
   EXPECT_EQ(kept, "before");
@@ -91,7 +92,7 @@ TEST_F(PasswordPrompt, CancellingLeavesTheOutputAsEachFunctionPromises) {
 }
 
 TEST_F(PasswordPrompt, SinglePromptHidesTheSecondFieldAndSkipsTheCheck) {
-  script = {Type("pw", "whatever"), Press("Button1")};
+  script = {Type("pw", "whatever"), Press(password_names::kOkButton)};
   std::string password;
   EXPECT_TRUE(AskPassword(prompts, "Password for bob", password));
   EXPECT_EQ(password, "pw");
@@ -102,7 +103,7 @@ TEST_F(PasswordPrompt, SinglePromptHidesTheSecondFieldAndSkipsTheCheck) {
 TEST_F(PasswordPrompt, RequestWhileADialogIsOpenFailsWithoutShowingAnything) {
   bool nested = true;
   std::string inner = "untouched";
-  script = {[&](TForm&) { nested = AskPassword(prompts, "second", inner); }, Press("Button2")};
+  script = {[&](TForm&) { nested = AskPassword(prompts, "second", inner); }, Press(password_names::kCancelButton)};
   std::string outer;
   EXPECT_FALSE(AskPassword(prompts, "first", outer));
   EXPECT_FALSE(nested);

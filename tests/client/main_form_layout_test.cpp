@@ -58,32 +58,32 @@ class MainWindowLayout : public ::testing::Test {
 
 TEST_F(MainWindowLayout, TheFocusedPanesStripTakesThePaneHeaderColourAndTheOtherTheButtonFace) {
   TMainForm& form = Start();
-  EXPECT_EQ(form.Value("Panel6"), kFace);
-  EXPECT_EQ(form.Value("Panel7"), kFace);
-  form.SetEnabled("RefreshButton", false);
+  EXPECT_EQ(form.Value(main_names::kLocalHeader), kFace);
+  EXPECT_EQ(form.Value(main_names::kRemoteHeader), kFace);
+  form.SetEnabled(main_names::kRefreshButton, false);
 
-  form.UserEnter("LocalListView");
-  EXPECT_EQ(form.Value("Panel6"), 0x00FF8000) << "the caption bar's active begin colour";
-  EXPECT_EQ(form.Value("Panel7"), kFace);
-  EXPECT_TRUE(form.Enabled("RefreshButton"));
+  form.UserEnter(main_names::kLocalList);
+  EXPECT_EQ(form.Value(main_names::kLocalHeader), 0x00FF8000) << "the caption bar's active begin colour";
+  EXPECT_EQ(form.Value(main_names::kRemoteHeader), kFace);
+  EXPECT_TRUE(form.Enabled(main_names::kRefreshButton));
 
-  form.UserExit("LocalListView");
-  form.UserEnter("RemoteListView");
-  EXPECT_EQ(form.Value("Panel6"), kFace);
-  EXPECT_EQ(form.Value("Panel7"), 0x00FF8000);
-  EXPECT_FALSE(form.Enabled("RefreshButton")) << "no main connection";
+  form.UserExit(main_names::kLocalList);
+  form.UserEnter(main_names::kRemoteList);
+  EXPECT_EQ(form.Value(main_names::kLocalHeader), kFace);
+  EXPECT_EQ(form.Value(main_names::kRemoteHeader), 0x00FF8000);
+  EXPECT_FALSE(form.Enabled(main_names::kRefreshButton)) << "no main connection";
 
-  form.UserExit("RemoteListView");
-  EXPECT_EQ(form.Value("Panel7"), kFace);
-  form.UserEnter("LocalListView");
-  EXPECT_TRUE(form.Enabled("RefreshButton"));
+  form.UserExit(main_names::kRemoteList);
+  EXPECT_EQ(form.Value(main_names::kRemoteHeader), kFace);
+  form.UserEnter(main_names::kLocalList);
+  EXPECT_TRUE(form.Enabled(main_names::kRefreshButton));
 }
 
 TEST_F(MainWindowLayout, TheStripTakesTheStoredGradientColour) {
   StoreSetting("Gradient", drelm::platform::StringValue("$00112233,$00445566,$00FFFFFF"));
   TMainForm& form = Start();
-  form.UserEnter("RemoteListView");
-  EXPECT_EQ(form.Value("Panel7"), 0x00112233);
+  form.UserEnter(main_names::kRemoteList);
+  EXPECT_EQ(form.Value(main_names::kRemoteHeader), 0x00112233);
 }
 
 TEST_F(MainWindowLayout, EnteringTheRemotePaneEnablesRefreshOnlyWithAMainConnection) {
@@ -97,14 +97,14 @@ TEST_F(MainWindowLayout, EnteringTheRemotePaneEnablesRefreshOnlyWithAMainConnect
   form.DrelmControl1.Password = "guest@example.com";
   form.DrelmControl1.Connect();
   ASSERT_TRUE(form.DrelmControl1.Connected());
-  form.SetEnabled("RefreshButton", false);
-  form.UserEnter("RemoteListView");
-  EXPECT_TRUE(form.Enabled("RefreshButton"));
+  form.SetEnabled(main_names::kRefreshButton, false);
+  form.UserEnter(main_names::kRemoteList);
+  EXPECT_TRUE(form.Enabled(main_names::kRefreshButton));
 
   form.DrelmControl1.Disconnect();
-  form.UserExit("RemoteListView");
-  form.UserEnter("RemoteListView");
-  EXPECT_FALSE(form.Enabled("RefreshButton"));
+  form.UserExit(main_names::kRemoteList);
+  form.UserEnter(main_names::kRemoteList);
+  EXPECT_FALSE(form.Enabled(main_names::kRefreshButton));
   form.DrelmControl1.StopAllThreads();
   server.Stop();
 }
@@ -112,18 +112,18 @@ TEST_F(MainWindowLayout, EnteringTheRemotePaneEnablesRefreshOnlyWithAMainConnect
 TEST_F(MainWindowLayout, ClickingAStripFocusesItsPaneWhenThePaneCanTakeTheFocus) {
   TMainForm& form = Start();
   view->Focused.clear();
-  form.UserClick("Panel6");
-  form.UserClick("Panel7");
-  EXPECT_EQ(view->Focused, std::vector<std::string>{"LocalListView"}) << "the remote pane is disabled at start";
+  form.UserClick(main_names::kLocalHeader);
+  form.UserClick(main_names::kRemoteHeader);
+  EXPECT_EQ(view->Focused, std::vector<std::string>{main_names::kLocalList}) << "the remote pane is disabled at start";
 
-  form.SetEnabled("RemoteListView", true);
-  form.SetVisible("RemoteListView", false);
-  form.UserClick("Panel7");
+  form.SetEnabled(main_names::kRemoteList, true);
+  form.SetVisible(main_names::kRemoteList, false);
+  form.UserClick(main_names::kRemoteHeader);
   EXPECT_EQ(view->Focused.size(), 1u) << "a hidden pane takes no focus";
 
-  form.SetVisible("RemoteListView", true);
-  form.UserClick("Panel7");
-  EXPECT_EQ(view->Focused, (std::vector<std::string>{"LocalListView", "RemoteListView"}));
+  form.SetVisible(main_names::kRemoteList, true);
+  form.UserClick(main_names::kRemoteHeader);
+  EXPECT_EQ(view->Focused, (std::vector<std::string>{main_names::kLocalList, main_names::kRemoteList}));
 }
 
 TEST_F(MainWindowLayout, StartUpLaysOutTheStatusBarUnderTheTabAreaAndTheLocalPane) {
@@ -132,7 +132,7 @@ TEST_F(MainWindowLayout, StartUpLaysOutTheStatusBarUnderTheTabAreaAndTheLocalPan
   EXPECT_EQ(view->StatusPanels[0], 252);
   EXPECT_EQ(view->StatusPanels[1], kSpeedButtonPanelWidth);
   EXPECT_EQ(view->StatusPanels[2], 400 - kSpeedButtonPanelWidth + 1);
-  EXPECT_EQ(view->ControlLefts["SpeedButton1"], 255);
+  EXPECT_EQ(view->ControlLefts[main_names::kLocalUpdatesButton], 255);
 }
 
 TEST_F(MainWindowLayout, StatusPanelsAndSpeedButtonFollowTheWidthsAboveThem) {
@@ -162,7 +162,7 @@ TEST_F(MainWindowLayout, StatusPanelsAndSpeedButtonFollowTheWidthsAboveThem) {
     EXPECT_EQ(view->StatusPanels[0], c.Panel0);
     EXPECT_EQ(view->StatusPanels[1], kSpeedButtonPanelWidth);
     EXPECT_EQ(view->StatusPanels[2], c.Panel2);
-    EXPECT_EQ(view->ControlLefts["SpeedButton1"], c.Button);
+    EXPECT_EQ(view->ControlLefts[main_names::kLocalUpdatesButton], c.Button);
     EXPECT_EQ(view->Splitters[1], c.LocalAfter);
     EXPECT_EQ(view->RemoteWidth, c.RemoteAfter);
   }
@@ -170,7 +170,7 @@ TEST_F(MainWindowLayout, StatusPanelsAndSpeedButtonFollowTheWidthsAboveThem) {
 
 TEST_F(MainWindowLayout, MovingASplitterLaysOutTheBarButResizesNoPane) {
   TMainForm& form = Start();
-  ASSERT_TRUE(form.Checked("AutoFormResize")) << "on by default";
+  ASSERT_TRUE(form.Checked(main_names::kAutosizeSplitterItem)) << "on by default";
   view->Splitters[0] = 300;
   view->Splitters[1] = 500;
   view->RemoteWidth = 100;
@@ -178,13 +178,13 @@ TEST_F(MainWindowLayout, MovingASplitterLaysOutTheBarButResizesNoPane) {
   EXPECT_EQ(view->Splitters[1], 500);
   EXPECT_EQ(view->StatusPanels[0], 302);
   EXPECT_EQ(view->StatusPanels[2], 477);
-  EXPECT_EQ(view->ControlLefts["SpeedButton1"], 305);
+  EXPECT_EQ(view->ControlLefts[main_names::kLocalUpdatesButton], 305);
 
   // A resize of the status bar alone only places the button.
   view->StatusPanels[0] = 90;
   view->StatusPanels[2] = 7;
   form.StatusBar1Resize();
-  EXPECT_EQ(view->ControlLefts["SpeedButton1"], 93);
+  EXPECT_EQ(view->ControlLefts[main_names::kLocalUpdatesButton], 93);
   EXPECT_EQ(view->StatusPanels[2], 7);
 }
 
@@ -192,13 +192,13 @@ TEST_F(MainWindowLayout, TheAutosizeMenuItemSwitchesTheRuleOffAndOnAgain) {
   TMainForm& form = Start();
   view->Splitters[1] = 500;
   view->RemoteWidth = 100;
-  form.UserClick("AutoFormResize");
-  EXPECT_FALSE(form.Checked("AutoFormResize"));
+  form.UserClick(main_names::kAutosizeSplitterItem);
+  EXPECT_FALSE(form.Checked(main_names::kAutosizeSplitterItem));
   form.FormResize();
   EXPECT_EQ(view->Splitters[1], 500);
 
-  form.UserClick("AutoFormResize");
-  EXPECT_TRUE(form.Checked("AutoFormResize"));
+  form.UserClick(main_names::kAutosizeSplitterItem);
+  EXPECT_TRUE(form.Checked(main_names::kAutosizeSplitterItem));
   form.FormResize();
   EXPECT_EQ(view->Splitters[1], 300);
   EXPECT_EQ(view->RemoteWidth, 300);

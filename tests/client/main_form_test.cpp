@@ -20,6 +20,8 @@
 
 using namespace drelm::client;
 using namespace drelm::client::test;
+namespace connect_names = drelm::settings::connect_names;
+namespace options_names = drelm::settings::options_names;
 using drelm::forms::mrCancel;
 using drelm::forms::mrOK;
 using drelm::testing::ReadFile;
@@ -139,13 +141,13 @@ TEST_F(MainWindow, FirstStartStepsTheSplashSevenTimesAndSwitchesProcessingOnForA
   EXPECT_TRUE(splash.Closed);
   EXPECT_TRUE(form.QueueProcessingOn());
   EXPECT_EQ(view->Title, "DrelmFTP [not connected]");
-  EXPECT_EQ(form.Element("Mainform").Caption, "not connected");
-  EXPECT_EQ(form.Value("UpDown1"), 5);
-  EXPECT_EQ(form.Text("Edit2"), "5");
+  EXPECT_EQ(form.Element(main_names::kForm).Caption, "not connected");
+  EXPECT_EQ(form.Value(main_names::kThreadCountSpinner), 5);
+  EXPECT_EQ(form.Text(main_names::kThreadCountEdit), "5");
   EXPECT_EQ(form.DrelmControl1.MaxThreads, 5);
-  EXPECT_EQ(form.Text("NumTryEdit"), "3");
+  EXPECT_EQ(form.Text(main_names::kAttemptsEdit), "3");
   EXPECT_EQ(form.DrelmControl1.Timeout, 120);
-  EXPECT_TRUE(form.Element("AutoTypeButton").Down);
+  EXPECT_TRUE(form.Element(main_names::kAutoTypeButton).Down);
   EXPECT_EQ(form.CmdLogfile.Filename(), Dir() + "ftpcmds.txt");
   EXPECT_FALSE(form.CmdLogfile.Active());
   EXPECT_TRUE(view->Boxes.empty());
@@ -160,20 +162,20 @@ TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUn
   EXPECT_FALSE(form.QueueProcessingOn()) << "a loaded queue leaves processing off";
   EXPECT_EQ(form.DrelmControl1.ThreadCount(), 0);
   ASSERT_EQ(form.Queue().Count(), 3);
-  EXPECT_EQ(Texts(view->Rows["QueueList"]), (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(Texts(view->Rows[main_names::kQueueList]), (std::vector<std::vector<std::string>>{
                                                 {"files.example.org", "a.txt", "unknown", "1/3"},
                                                 {"files.example.org", "b.bin", "2 KB", "1/3"},
                                                 {"files.example.org", "c.iso", "5,120 KB", "1/3"},
                                             }));
-  EXPECT_EQ(view->Rows["QueueList"][0].Icon, qiDownload);
-  EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "3 Items queued.");
+  EXPECT_EQ(view->Rows[main_names::kQueueList][0].Icon, qiDownload);
+  EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "3 Items queued.");
 
   form.Exit1Click();
   ASSERT_TRUE(form.Closed());
   EXPECT_EQ(ReadFile(folder / "default.lfq"), stored);
   EXPECT_EQ(Permissions(folder / "default.lfq"),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_TRUE(view->Rows["QueueList"].empty()) << "closing destroys every queued job";
+  EXPECT_TRUE(view->Rows[main_names::kQueueList].empty()) << "closing destroys every queued job";
 }
 
 TEST_F(MainWindow, ADamagedDefaultQueueKeepsTheJobsBeforeTheDamageAndProcessingOff) {
@@ -182,7 +184,7 @@ TEST_F(MainWindow, ADamagedDefaultQueueKeepsTheJobsBeforeTheDamageAndProcessingO
   TMainForm& form = Start().MainForm();
   EXPECT_TRUE(view->Boxes.empty()) << "no message at start-up";
   EXPECT_FALSE(form.QueueProcessingOn());
-  EXPECT_EQ(view->Rows["QueueList"].size(), 2u);
+  EXPECT_EQ(view->Rows[main_names::kQueueList].size(), 2u);
 }
 
 TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
@@ -199,19 +201,19 @@ TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
   EXPECT_TRUE(queue.Processing());
 
   // The spinners and the options dialog change them afterwards.
-  started.MainForm().UserSetValue("UpDown1", 2);
-  started.MainForm().UserSetValue("UpDown2", 4);
+  started.MainForm().UserSetValue(main_names::kThreadCountSpinner, 2);
+  started.MainForm().UserSetValue(main_names::kAttemptsSpinner, 4);
   optionsView->Script.push_back([](drelm::forms::TForm& f) {
-    f.UserSetChecked("RegCheckbox6", false);
-    f.UserSetText("RegEdit10", ".txt");
-    f.UserClick("Button1");
+    f.UserSetChecked(options_names::kRemoveFailedJobsCheckBox, false);
+    f.UserSetText(options_names::kAsciiTypesEdit, ".txt");
+    f.UserClick(options_names::kAcceptButton);
   });
-  started.MainForm().UserClick("Options1");
+  started.MainForm().UserClick(main_names::kOptionsItem);
   EXPECT_EQ(queue.MaxThreads(), 2);
   EXPECT_EQ(queue.MaxAttempts(), 4);
   EXPECT_FALSE(queue.RemoveFailedJobs);
   EXPECT_EQ(queue.Switches.ASCIIFiles, ".txt");
-  started.MainForm().UserClick("StopProcessButton");
+  started.MainForm().UserClick(main_names::kQueueProcessingButton);
   EXPECT_FALSE(queue.Processing());
 }
 
@@ -223,20 +225,20 @@ TEST_F(MainWindow, TheTransferSwitchesOfTheToolBarSetTheQueuesFlags) {
     const char* Button;
     TTransferType Type;
   };
-  const TCase cases[] = {{"BinaryTypeButton", TTransferType::Binary},
-                         {"ASCIITypeButton", TTransferType::ASCII},
-                         {"ASCIITypeButton", TTransferType::ASCII},
-                         {"AutoTypeButton", TTransferType::Auto}};
+  const TCase cases[] = {{main_names::kBinaryTypeButton, TTransferType::Binary},
+                         {main_names::kAsciiTypeButton, TTransferType::ASCII},
+                         {main_names::kAsciiTypeButton, TTransferType::ASCII},
+                         {main_names::kAutoTypeButton, TTransferType::Auto}};
   for (const TCase& c : cases) {
     form.UserClick(c.Button);
     EXPECT_EQ(queue.Switches.Type, c.Type) << c.Button;
-    for (const char* button : {"BinaryTypeButton", "ASCIITypeButton", "AutoTypeButton"})
+    for (const char* button : {main_names::kBinaryTypeButton, main_names::kAsciiTypeButton, main_names::kAutoTypeButton})
       EXPECT_EQ(form.Element(button).Down, std::string(button) == c.Button) << c.Button << " then " << button;
   }
-  form.UserClick("ToolButton10");
+  form.UserClick(main_names::kResumeButton);
   EXPECT_TRUE(queue.Switches.NoResume);
-  EXPECT_TRUE(form.Element("ToolButton10").Down);
-  form.UserClick("ToolButton10");
+  EXPECT_TRUE(form.Element(main_names::kResumeButton).Down);
+  form.UserClick(main_names::kResumeButton);
   EXPECT_FALSE(queue.Switches.NoResume);
 }
 
@@ -247,16 +249,16 @@ TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailed
   StoreSetting("RemoveFailedJobs", drelm::platform::DwordValue(1));
   WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port()));
   TMainForm& form = Start().MainForm();
-  ASSERT_EQ(view->Rows["QueueList"].size(), 3u);
-  form.UserClick("StopProcessButton");  // processing on: workers start and are refused
-  ASSERT_TRUE(loop.RunUntil([&] { return view->Rows["FailureListview"].size() == 3; }, 20000));
-  EXPECT_EQ(Texts(view->Rows["FailureListview"]), (std::vector<std::vector<std::string>>{
+  ASSERT_EQ(view->Rows[main_names::kQueueList].size(), 3u);
+  form.UserClick(main_names::kQueueProcessingButton);  // processing on: workers start and are refused
+  ASSERT_TRUE(loop.RunUntil([&] { return view->Rows[main_names::kFailureList].size() == 3; }, 20000));
+  EXPECT_EQ(Texts(view->Rows[main_names::kFailureList]), (std::vector<std::vector<std::string>>{
                                                       {"127.0.0.1", "/pub/c.iso", "", ""},
                                                       {"127.0.0.1", "/pub/b.bin", "", ""},
                                                       {"127.0.0.1", "/pub/a.txt", "", ""},
                                                   }));
-  EXPECT_TRUE(view->Rows["QueueList"].empty());
-  EXPECT_EQ(form.Element("StatusBar1").Items.at(0), "0 Items queued.");
+  EXPECT_TRUE(view->Rows[main_names::kQueueList].empty());
+  EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "0 Items queued.");
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! Removing all jobs related to 127.0.0.1"));
   program.reset();  // its workers go before the server
@@ -271,9 +273,9 @@ TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
   std::filesystem::create_directories(folder / "in");
   WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
   TMainForm& form = Start().MainForm();
-  form.UserClick("StopProcessButton");  // processing on: three workers take the three jobs
+  form.UserClick(main_names::kQueueProcessingButton);  // processing on: three workers take the three jobs
   ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
-  ASSERT_TRUE(view->Rows["QueueList"].empty());
+  ASSERT_TRUE(view->Rows[main_names::kQueueList].empty());
 
   form.Exit1Click();
   ASSERT_TRUE(form.Closed());
@@ -281,7 +283,7 @@ TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
   program.reset();
   Start();
   std::vector<std::string> names;
-  for (const TListRow& row : view->Rows["QueueList"]) names.push_back(row.SubItems.at(0));
+  for (const TListRow& row : view->Rows[main_names::kQueueList]) names.push_back(row.SubItems.at(0));
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
@@ -299,7 +301,7 @@ TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
   std::filesystem::create_directories(folder / "in");
   WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
   TMainForm& form = Start().MainForm();
-  form.UserClick("StopProcessButton");  // processing on: three workers take the three jobs
+  form.UserClick(main_names::kQueueProcessingButton);  // processing on: three workers take the three jobs
   ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
 
   std::filesystem::remove(folder / "default.lfq");
@@ -309,7 +311,7 @@ TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
   EXPECT_EQ(form.Queue().Count(), 0) << "the running jobs stay with their workers";
   EXPECT_EQ(form.Queue().RunningCount(), 3);
 
-  form.UserClick("StopProcessButton");  // processing off: failed jobs wait in the queue
+  form.UserClick(main_names::kQueueProcessingButton);  // processing off: failed jobs wait in the queue
   gate->Open();
   const auto failures = [&] {
     return std::count_if(form.LogLines().begin(), form.LogLines().end(),
@@ -326,7 +328,7 @@ TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
   program.reset();
   Start();
   std::vector<std::string> saved;
-  for (const TListRow& row : view->Rows["QueueList"]) saved.push_back(row.SubItems.at(0));
+  for (const TListRow& row : view->Rows[main_names::kQueueList]) saved.push_back(row.SubItems.at(0));
   EXPECT_THAT(saved, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
@@ -344,13 +346,13 @@ TEST_F(MainWindow, StoredSettingsReachTheViewAndTheirEdgeCasesBehave) {
   EXPECT_EQ(view->Fonts[0].Size, 10);
   EXPECT_EQ(view->Colors.First, 0x00112233u);
   EXPECT_EQ(started.MainForm().PaneHeaderColour(), 0x00112233u);
-  EXPECT_EQ(view->Columns["LocalListView"][0], 150);
-  EXPECT_EQ(view->Columns["RemoteListView"][0], 160);
+  EXPECT_EQ(view->Columns[main_names::kLocalList][0], 150);
+  EXPECT_EQ(view->Columns[main_names::kRemoteList][0], 160);
   ASSERT_EQ(view->Boxes.size(), 1u);
   EXPECT_EQ(view->Boxes[0].Text, "'bad' is not a valid integer value");
   EXPECT_EQ(view->Boxes[0].Caption, "Error");
   EXPECT_EQ(started.MainForm().DrelmControl1.Idletimeout, 30) << "values after the error keep their defaults";
-  EXPECT_EQ(started.ConnectForm().Value("NumEdit5"), 30);
+  EXPECT_EQ(started.ConnectForm().Value(connect_names::kIdleTimeoutEdit), 30);
 }
 
 TEST_F(MainWindow, CloseWritesTheQueueFileStatisticsAndEverySettingThenQuits) {
@@ -388,7 +390,7 @@ TEST_F(MainWindow, ShutdownFromTheTrayWritesNothing) {
   StoreSetting("Statistics", drelm::platform::StringValue("4,40,20250101"));
   const std::string before = ReadFile(SettingsFile());
   TMainForm& form = Start().MainForm();
-  form.UserClick("Shutdown1");
+  form.UserClick(main_names::kTrayShutdownItem);
   EXPECT_EQ(view->Quits, 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "default.lfq"));
   EXPECT_EQ(ReadFile(SettingsFile()), before);
@@ -451,17 +453,17 @@ TEST_F(MainWindow, ByteSizesAreScaledToTheirUnit) {
 
 TEST_F(MainWindow, HelpWebPageLanguageInformationAndAbout) {
   TMainForm& form = Start().MainForm();
-  form.UserClick("Overview");
-  form.UserClick("KeywordSearch");
-  form.UserClick("WebPage1");
+  form.UserClick(main_names::kOverviewItem);
+  form.UserClick(main_names::kKeywordSearchItem);
+  form.UserClick(main_names::kWebPageItem);
   EXPECT_EQ(desktop.Opened,
             (std::vector<std::string>{"/usr/share/doc/drelmftp/help/index.html",
                                       "/usr/share/doc/drelmftp/help/index.html#keywords", kProductWebPage}));
-  form.UserClick("Help1");
-  EXPECT_FALSE(form.Enabled("Translation1")) << "no language file read";
+  form.UserClick(main_names::kHelpMenu);
+  EXPECT_FALSE(form.Enabled(main_names::kLanguageInfoItem)) << "no language file read";
 
   program->DataModule().Int("BytesDrelmed").SetValue(1536);
-  form.UserClick("About1");
+  form.UserClick(main_names::kAboutItem);
   ASSERT_EQ(view->AboutShown.size(), 1u);
   EXPECT_EQ(view->AboutShown[0][2], "1.50 KB (1,536 Bytes) drelmed so far...");
   EXPECT_EQ(view->AboutShown[0][3], "Language: None");
@@ -484,18 +486,18 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
   TDrelmProgram& started = Start();
   TMainForm& form = started.MainForm();
   EXPECT_TRUE(view->Boxes.empty()) << view->Boxes.front().Text;
-  EXPECT_EQ(form.Element("PageControl1").Items,
+  EXPECT_EQ(form.Element(main_names::kTabs).Items,
             (std::vector<std::string>{"Warteschlange", "Threads", "Downloads", "Failures"}));
-  EXPECT_EQ(form.Element("File1").Caption, "&Datei");
-  EXPECT_EQ(form.Element("Exit1").Caption, "&Beenden");
-  EXPECT_EQ(form.Element("Shutdown1").Caption, "Herunterfahren");
-  EXPECT_EQ(form.Element("Options1").Caption, "&Options ...") << "no key: the built-in caption stays";
-  EXPECT_EQ(started.OptionsForm().Element("Button1").Caption, "Übernehmen");
-  EXPECT_EQ(started.ConnectForm().Element("Label1").Caption, "&Server oder URL:");
+  EXPECT_EQ(form.Element(main_names::kFileMenu).Caption, "&Datei");
+  EXPECT_EQ(form.Element(main_names::kExitItem).Caption, "&Beenden");
+  EXPECT_EQ(form.Element(main_names::kTrayShutdownItem).Caption, "Herunterfahren");
+  EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...") << "no key: the built-in caption stays";
+  EXPECT_EQ(started.OptionsForm().Element(options_names::kAcceptButton).Caption, "Übernehmen");
+  EXPECT_EQ(started.ConnectForm().Element(connect_names::kHostLabel).Caption, "&Server oder URL:");
 
-  form.UserClick("Help1");
-  EXPECT_TRUE(form.Enabled("Translation1"));
-  form.UserClick("Translation1");
+  form.UserClick(main_names::kHelpMenu);
+  EXPECT_TRUE(form.Enabled(main_names::kLanguageInfoItem));
+  form.UserClick(main_names::kLanguageInfoItem);
   ASSERT_FALSE(view->Boxes.empty());
   EXPECT_EQ(view->Boxes.back().Caption, "Information");
   EXPECT_EQ(
@@ -517,35 +519,35 @@ TEST_F(MainWindow, AnOlderLanguageFileIsReportedAndLeavesTheCaptions) {
   ASSERT_GE(view->LogLines.size(), 2u);
   EXPECT_EQ(view->LogLines[0].first, kOldLanguageFileWarning);
   EXPECT_EQ(view->LogLines[1].first, kOldLanguageFileAdvice);
-  EXPECT_EQ(form.Element("File1").Caption, "&File");
+  EXPECT_EQ(form.Element(main_names::kFileMenu).Caption, "&File");
   drelm::services::DialogCaptions().Restore();
 }
 
 TEST_F(MainWindow, EnableByTagTouchesOnlyTaggedToolButtonsAndMainMenuItemsInsideTheMask) {
   TMainForm& form = Start().MainForm();
-  form.EnableByTag(23, false, "ToolBar1", "MainMenu1");
-  form.EnableByTag(8, true, "ToolBar1", "MainMenu1");
-  EXPECT_TRUE(form.Enabled("AbortButton"));
-  EXPECT_FALSE(form.Enabled("ConnectButton"));
-  EXPECT_FALSE(form.Enabled("DisconnectButton"));
-  EXPECT_FALSE(form.Enabled("Disconnect1"));
-  EXPECT_FALSE(form.Enabled("GetTARedDirectory1"));
-  EXPECT_TRUE(form.Enabled("Exit1")) << "untagged";
-  EXPECT_TRUE(form.Enabled("CommandLogfile1")) << "negative tags are not touched";
-  EXPECT_TRUE(form.Enabled("StopProcessButton")) << "not on ToolBar1";
+  form.EnableByTag(23, false, main_names::kMainToolBar, main_names::kMainMenu);
+  form.EnableByTag(8, true, main_names::kMainToolBar, main_names::kMainMenu);
+  EXPECT_TRUE(form.Enabled(main_names::kAbortButton));
+  EXPECT_FALSE(form.Enabled(main_names::kConnectButton));
+  EXPECT_FALSE(form.Enabled(main_names::kDisconnectButton));
+  EXPECT_FALSE(form.Enabled(main_names::kDisconnectItem));
+  EXPECT_FALSE(form.Enabled(main_names::kTarDirectoryItem));
+  EXPECT_TRUE(form.Enabled(main_names::kExitItem)) << "untagged";
+  EXPECT_TRUE(form.Enabled(main_names::kCommandLogItem)) << "negative tags are not touched";
+  EXPECT_TRUE(form.Enabled(main_names::kQueueProcessingButton)) << "not on ToolBar1";
 }
 
 TEST_F(MainWindow, OptionsAcceptedStoresEverySettingAndCancelledStoresNothing) {
   TDrelmProgram& started = Start();
   TMainForm& form = started.MainForm();
   optionsView->Script.push_back([](drelm::forms::TForm& f) {
-    f.UserSetValue("NumEdit1", 33);
-    f.UserClick("Button2");
+    f.UserSetValue(options_names::kTimeoutEdit, 33);
+    f.UserClick(options_names::kCancelButton);
   });
-  form.UserClick("Options1");
+  form.UserClick(main_names::kOptionsItem);
   EXPECT_EQ(StoredText("Statistics"), "(absent)");
-  optionsView->Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button1"); });
-  form.UserClick("Options1");
+  optionsView->Script.push_back([](drelm::forms::TForm& f) { f.UserClick(options_names::kAcceptButton); });
+  form.UserClick(main_names::kOptionsItem);
   EXPECT_EQ(StoredText("LISTCmd"), "LIST");
   EXPECT_EQ(form.DrelmControl1.Timeout, 33) << "a cancelled entry is collected by the next store";
 }
@@ -568,11 +570,11 @@ TEST_F(MainWindow, AURLOnTheCommandLineIsLoggedWithoutItsPassword) {
 TEST_F(MainWindow, QueueProcessingButtonTogglesWithItsHint) {
   TMainForm& form = Start().MainForm();
   ASSERT_TRUE(form.QueueProcessingOn());
-  form.UserClick("StopProcessButton");
+  form.UserClick(main_names::kQueueProcessingButton);
   EXPECT_FALSE(form.QueueProcessingOn());
-  EXPECT_EQ(form.Element("StopProcessButton").Hint, "Queue processing is disabled.");
-  form.UserClick("StopProcessButton");
-  EXPECT_EQ(form.Element("StopProcessButton").Hint, "Queue processing is enabled.");
+  EXPECT_EQ(form.Element(main_names::kQueueProcessingButton).Hint, "Queue processing is disabled.");
+  form.UserClick(main_names::kQueueProcessingButton);
+  EXPECT_EQ(form.Element(main_names::kQueueProcessingButton).Hint, "Queue processing is enabled.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/main_form_names.h"
 #include "client/main_view.h"
 #include "client/program.h"
 
@@ -27,7 +28,7 @@ class TRecordingMainView : public TMainView {
   settings::TWindowSize Size{1024, 700, false};
   std::vector<settings::TFontChoice> Fonts;
   settings::TCaptionColors Colors{};
-  std::map<std::string, std::vector<int>> Columns{{"LocalListView", {120, 60, 90}}, {"RemoteListView", {120, 60, 90, 80}}};
+  std::map<std::string, std::vector<int>> Columns{{main_names::kLocalList, {120, 60, 90}}, {main_names::kRemoteList, {120, 60, 90, 80}}};
   int Splitters[3] = {250, 400, 120};
   int RemoteWidth = 400;
   int StatusPanels[4] = {0, 0, 0, 0};
@@ -88,9 +89,9 @@ class TRecordingMainView : public TMainView {
     Splitters[index] = value;
   }
   int ControlWidth(const std::string& element) const override {
-    if (element == "PageControl1") return Splitters[0];
-    if (element == "LocalListView") return Splitters[1];
-    if (element == "RemoteListView") return RemoteWidth;
+    if (element == main_names::kTabs) return Splitters[0];
+    if (element == main_names::kLocalList) return Splitters[1];
+    if (element == main_names::kRemoteList) return RemoteWidth;
     return 0;
   }
   int StatusPanelWidth(int index) const override { return StatusPanels[index]; }

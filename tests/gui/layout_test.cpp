@@ -22,6 +22,7 @@
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::gui;
+namespace main_names = drelm::client::main_names;
 using drelm::testing::TTempFolder;
 using drelm::testing::WriteFile;
 
@@ -60,9 +61,9 @@ class QtLayout : public ::testing::Test {
 
 TEST_F(QtLayout, FocusingAPaneColoursItsStripAndLeavingItGivesTheButtonFaceBack) {
   TMainWindow& window = Show();
-  auto* local = window.findChild<QTreeWidget*>("LocalListView");
-  auto* strip = window.findChild<QLabel*>("Panel6");
-  auto* log = window.findChild<QTextEdit*>("LogBox");
+  auto* local = window.findChild<QTreeWidget*>(main_names::kLocalList);
+  auto* strip = window.findChild<QLabel*>(main_names::kLocalHeader);
+  auto* log = window.findChild<QTextEdit*>(main_names::kLogBox);
   ASSERT_TRUE(local && strip && log);
   const QColor face = StripColour(strip);
   ASSERT_NE(face, QColor(0, 128, 255));
@@ -95,8 +96,8 @@ TEST_F(QtLayout, StatusPanelsLieUnderTheTabAreaAndTheLocalPane) {
   TMainWindow& window = Show();
   // The panels' class has no meta-object of its own: find it by name.
   auto* panels = dynamic_cast<TStatusPanels*>(window.findChild<QWidget*>("StatusPanels"));
-  auto* button = window.findChild<QToolButton*>("SpeedButton1");
-  auto* splitter = window.findChild<QTreeWidget*>("LocalListView")->parentWidget()->parentWidget();
+  auto* button = window.findChild<QToolButton*>(main_names::kLocalUpdatesButton);
+  auto* splitter = window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget();
   ASSERT_TRUE(panels && button && splitter);
   const QList<int> sizes = static_cast<QSplitter*>(splitter)->sizes();
   ASSERT_EQ(sizes.size(), 3);
@@ -118,7 +119,7 @@ TEST_F(QtLayout, StatusPanelsLieUnderTheTabAreaAndTheLocalPane) {
 
 TEST_F(QtLayout, WithoutAutosizeAResizeLeavesTheSplitToTheSplitter) {
   TMainWindow& window = Show("AutoSizeForm=dword:00000000\n");
-  auto* splitter = static_cast<QSplitter*>(window.findChild<QTreeWidget*>("LocalListView")->parentWidget()->parentWidget());
+  auto* splitter = static_cast<QSplitter*>(window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget());
   QList<int> sizes = splitter->sizes();
   sizes[2] += sizes[1] - 100;
   sizes[1] = 100;

@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <thread>
@@ -33,6 +35,10 @@
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::gui;
+namespace main_names = drelm::client::main_names;
+namespace connect_names = drelm::settings::connect_names;
+namespace options_names = drelm::settings::options_names;
+namespace password_names = drelm::bookmarks::password_names;
 using drelm::testing::ReadFile;
 using drelm::testing::TQueueFileBytes;
 using drelm::testing::TTempFolder;
@@ -71,40 +77,78 @@ class QtWindows : public ::testing::Test {
 
 TEST_F(QtWindows, MainWindowCarriesTheComponentNamesAndShowsTheLogicsState) {
   TMainWindow& window = Start().Window();
-  for (const char* list : {"QueueList", "LocalListView", "RemoteListView", "DownloadListView", "DetailsListview",
-                           "FailureListview"}) {
+  for (const char* list : {main_names::kQueueList, main_names::kLocalList, main_names::kRemoteList,
+                           main_names::kDownloadList, main_names::kArchiveDetailsList, main_names::kFailureList}) {
     Named<QTreeWidget>(&window, list);
   }
-  for (const char* action : {"ConnectButton", "URLButton", "BookmarkButton", "AbortButton", "DisconnectButton",
-                             "DownloadButton", "UploadButton", "AutoTypeButton", "ToolButton11", "Exit1",
-                             "Options1", "About1", "Translation1", "StopProcessButton"}) {
+  for (const char* action :
+       {main_names::kConnectButton, main_names::kQuickConnectButton, main_names::kBookmarksButton,
+        main_names::kAbortButton, main_names::kDisconnectButton, main_names::kDownloadButton, main_names::kUploadButton,
+        main_names::kAutoTypeButton, main_names::kQuitButton, main_names::kExitItem, main_names::kOptionsItem,
+        main_names::kAboutItem, main_names::kLanguageInfoItem, main_names::kQueueProcessingButton}) {
     Named<QAction>(&window, action);
   }
-  EXPECT_EQ(Named<QAction>(&window, "Connect1")->shortcut(), QKeySequence("Ctrl+F"));
-  EXPECT_EQ(Named<QAction>(&window, "DownloadFiles1")->shortcut(), QKeySequence("Ctrl+PgDown"));
-  EXPECT_TRUE(Named<QAction>(&window, "AutoTypeButton")->isChecked());
-  EXPECT_TRUE(Named<QAction>(&window, "Showhints1")->isChecked());
-  auto* tabs = Named<QTabWidget>(&window, "PageControl1");
+  EXPECT_EQ(Named<QAction>(&window, main_names::kConnectItem)->shortcut(), QKeySequence("Ctrl+F"));
+  EXPECT_EQ(Named<QAction>(&window, main_names::kDownloadFilesItem)->shortcut(), QKeySequence("Ctrl+PgDown"));
+  EXPECT_TRUE(Named<QAction>(&window, main_names::kAutoTypeButton)->isChecked());
+  EXPECT_TRUE(Named<QAction>(&window, main_names::kShowHintsItem)->isChecked());
+  auto* tabs = Named<QTabWidget>(&window, main_names::kTabs);
   ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(3), "Failures");
-  EXPECT_EQ(Named<QSpinBox>(&window, "UpDown1")->value(), 5);
-  EXPECT_EQ(Named<QTreeWidget>(&window, "RemoteListView")->headerItem()->text(3), "Flags");
-  EXPECT_FALSE(Named<QTreeWidget>(&window, "RemoteListView")->isEnabled());
-  EXPECT_EQ(window.statusBar()->objectName(), "StatusBar1");
+  EXPECT_EQ(Named<QSpinBox>(&window, main_names::kThreadCountSpinner)->value(), 5);
+  EXPECT_EQ(Named<QTreeWidget>(&window, main_names::kRemoteList)->headerItem()->text(3), "Flags");
+  EXPECT_FALSE(Named<QTreeWidget>(&window, main_names::kRemoteList)->isEnabled());
+  EXPECT_EQ(window.statusBar()->objectName(), main_names::kStatusBar);
   EXPECT_EQ(window.windowTitle(), "not connected");
 
   // The user's input reaches the logic.
-  Named<QSpinBox>(&window, "UpDown1")->setValue(9);
+  Named<QSpinBox>(&window, main_names::kThreadCountSpinner)->setValue(9);
   EXPECT_EQ(client->Program().MainForm().DrelmControl1.MaxThreads, 9);
-  Named<QAction>(&window, "StopProcessButton")->trigger();
+  Named<QAction>(&window, main_names::kQueueProcessingButton)->trigger();
   EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
-  EXPECT_TRUE(Named<QAction>(&window, "StopProcessButton")->isChecked());
+  EXPECT_TRUE(Named<QAction>(&window, main_names::kQueueProcessingButton)->isChecked());
+}
+
+// The tool bars as the user sees them: each action by its component name,
+// "*" after a button that stays down while on, "|" for a separator.
+std::vector<std::string> ToolBarLook(QToolBar* bar) {
+  std::vector<std::string> look;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) {
+      look.push_back("|");
+    } else {
+      look.push_back(action->objectName().toStdString() + (action->isCheckable() ? "*" : ""));
+    }
+  }
+  return look;
+}
+
+TEST_F(QtWindows, ToolBarsAndMenusShowTheirTogglesAndSeparators) {
+  TMainWindow& window = Start().Window();
+  EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kMainToolBar)),
+            (std::vector<std::string>{"ConnectButton", "URLButton", "BookmarkButton", "AbortButton",
+                                      "DisconnectButton", "DownloadFileButton", "ViewFileButton", "DownloadButton",
+                                      "UploadButton", "|", "GetTarDirectory", "ToolButton10*", "|",
+                                      "BinaryTypeButton*", "ASCIITypeButton*", "AutoTypeButton*", "RefreshButton",
+                                      "|", "ChangeDirButton", "CompareButton", "DirInfoButton", "InfoButton",
+                                      "TimerButton", "|", "ToolButton11"}));
+  EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kQueueToolBar)),
+            (std::vector<std::string>{"StopProcessButton*", "ToolButton16", "ToolButton17"}));
+  for (const char* item : {main_names::kShowHintsItem, main_names::kAutosizeSplitterItem, main_names::kUrlSnatcherItem}) {
+    EXPECT_TRUE(Named<QAction>(&window, item)->isCheckable()) << item;
+  }
+  for (const char* item : {main_names::kConnectItem, main_names::kExitItem, main_names::kAboutItem}) {
+    EXPECT_FALSE(Named<QAction>(&window, item)->isCheckable()) << item;
+  }
+  EXPECT_TRUE(Named<QToolButton>(&window, main_names::kLocalUpdatesButton)->isCheckable());
+  EXPECT_FALSE(Named<QToolButton>(&window, main_names::kLocalUpdatesButton)->icon().isNull());
+  EXPECT_FALSE(Named<QAction>(&window, main_names::kConnectButton)->icon().isNull());
 }
 
 TEST_F(QtWindows, LogBoxShowsLinesInTheirColoursAndKeepsOneHundredAndOne) {
   TMainWindow& window = Start().Window();
   drelm::client::TMainForm& form = client->Program().MainForm();
-  auto* log = Named<QTextEdit>(&window, "LogBox");
+  auto* log = Named<QTextEdit>(&window, main_names::kLogBox);
   form.AddLogLine("! broken");
   form.AddLogLine("> LIST");
   const QTextBlock last = log->document()->lastBlock();
@@ -122,41 +166,45 @@ TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
   drelm::client::TDrelmProgram& program = client->Program();
   auto* options = dynamic_cast<TFormDialog*>(program.OptionsForm().View());
   ASSERT_NE(options, nullptr);
-  EXPECT_EQ(options->objectName(), "OptionsForm");
-  auto* optionPages = Named<QTabWidget>(options, "PageControl1");
+  EXPECT_EQ(options->objectName(), options_names::kForm);
+  auto* optionPages = Named<QTabWidget>(options, options_names::kPages);
   ASSERT_EQ(optionPages->count(), 8);
   EXPECT_EQ(optionPages->tabText(4), "Firewall");
-  for (const char* name : {"RegCheckbox1", "RegCheckbox12", "RadioButton1", "RadioButton4"}) {
+  for (const char* name : {options_names::kAddToRecentCheckBox, options_names::kUpdateCheckBox,
+                           options_names::kUserAtHostRadio, options_names::kUserAtHostLoginRadio}) {
     Named<QAbstractButton>(options, name);
   }
-  for (const char* name : {"RegEdit1", "RegEdit10", "EnhEdit1", "EnhEdit3"}) Named<QLineEdit>(options, name);
-  for (const char* name : {"NumEdit1", "NumEdit4"}) Named<QSpinBox>(options, name);
-  EXPECT_EQ(Named<QSpinBox>(options, "NumEdit1")->value(), 120);
-  EXPECT_EQ(Named<QLineEdit>(options, "EnhEdit3")->echoMode(), QLineEdit::Password);
-  EXPECT_TRUE(Named<QRadioButton>(options, "RadioButton3")->isChecked());
-  Named<QRadioButton>(options, "RadioButton4")->click();
-  EXPECT_TRUE(program.OptionsForm().Checked("RadioButton4"));
-  EXPECT_FALSE(program.OptionsForm().Checked("RadioButton3"));
-  EXPECT_TRUE(Named<QLineEdit>(options, "EnhEdit2")->isEnabled());
+  for (const char* name : {options_names::kConnectSoundEdit, options_names::kAsciiTypesEdit,
+                           options_names::kProxyHostEdit, options_names::kProxyPasswordEdit}) {
+    Named<QLineEdit>(options, name);
+  }
+  for (const char* name : {options_names::kTimeoutEdit, options_names::kIdleTimeoutEdit}) Named<QSpinBox>(options, name);
+  EXPECT_EQ(Named<QSpinBox>(options, options_names::kTimeoutEdit)->value(), 120);
+  EXPECT_EQ(Named<QLineEdit>(options, options_names::kProxyPasswordEdit)->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(Named<QRadioButton>(options, options_names::kNoProxyRadio)->isChecked());
+  Named<QRadioButton>(options, options_names::kUserAtHostLoginRadio)->click();
+  EXPECT_TRUE(program.OptionsForm().Checked(options_names::kUserAtHostLoginRadio));
+  EXPECT_FALSE(program.OptionsForm().Checked(options_names::kNoProxyRadio));
+  EXPECT_TRUE(Named<QLineEdit>(options, options_names::kProxyUserEdit)->isEnabled());
 
   auto* connect = dynamic_cast<TFormDialog*>(program.ConnectForm().View());
   ASSERT_NE(connect, nullptr);
-  EXPECT_EQ(Named<QTabWidget>(connect, "PageControl1")->count(), 3);
-  EXPECT_EQ(Named<QLineEdit>(connect, "Edit2")->text(), "anonymous");
-  EXPECT_FALSE(Named<QPushButton>(connect, "Button2")->isEnabled());
-  auto* host = Named<QLineEdit>(connect, "Edit1");
+  EXPECT_EQ(Named<QTabWidget>(connect, connect_names::kPages)->count(), 3);
+  EXPECT_EQ(Named<QLineEdit>(connect, connect_names::kUserEdit)->text(), "anonymous");
+  EXPECT_FALSE(Named<QPushButton>(connect, connect_names::kOkButton)->isEnabled());
+  auto* host = Named<QLineEdit>(connect, connect_names::kHostEdit);
   host->setText("ftp://bob:pw@files.example.org:2121/pub/");
   emit host->textEdited(host->text());
   emit host->editingFinished();
   EXPECT_EQ(host->text(), "files.example.org");
-  EXPECT_EQ(Named<QSpinBox>(connect, "NumEdit1")->value(), 2121);
-  EXPECT_TRUE(Named<QPushButton>(connect, "Button2")->isEnabled());
+  EXPECT_EQ(Named<QSpinBox>(connect, connect_names::kPortEdit)->value(), 2121);
+  EXPECT_TRUE(Named<QPushButton>(connect, connect_names::kOkButton)->isEnabled());
 
   drelm::bookmarks::TPasswordForm password;
   TFormDialog passwordDialog(password, nullptr);
-  Named<QLineEdit>(&passwordDialog, "Edit1");
-  EXPECT_EQ(Named<QLineEdit>(&passwordDialog, "Edit2")->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Named<QLabel>(&passwordDialog, "Label2")->text(), "Confirm Password:");
+  Named<QLineEdit>(&passwordDialog, password_names::kPasswordEdit);
+  EXPECT_EQ(Named<QLineEdit>(&passwordDialog, password_names::kConfirmEdit)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Named<QLabel>(&passwordDialog, password_names::kConfirmLabel)->text(), "Confirm Password:");
 }
 
 TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
@@ -172,10 +220,10 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
             "<OptionsForm>\r\nOptionsForm=Einstellungen\r\nButton1=Übernehmen\r\nPageControl1=Aussehen@Dateien\r\n"
             "</OptionsForm>\r\n<ConnectForm>\r\nRadioButton2=&Anonym\r\n</ConnectForm>\r\n");
   TMainWindow& window = Start().Window();
-  EXPECT_EQ(Named<QTabWidget>(&window, "PageControl1")->tabText(0), "Warteschlange");
-  EXPECT_EQ(Named<QMenu>(&window, "File1")->title(), "&Datei");
-  EXPECT_EQ(Named<QAction>(&window, "Connect1")->text(), "&Verbinden ...");
-  auto* remote = Named<QTreeWidget>(&window, "RemoteListView");
+  EXPECT_EQ(Named<QTabWidget>(&window, main_names::kTabs)->tabText(0), "Warteschlange");
+  EXPECT_EQ(Named<QMenu>(&window, main_names::kFileMenu)->title(), "&Datei");
+  EXPECT_EQ(Named<QAction>(&window, main_names::kConnectItem)->text(), "&Verbinden ...");
+  auto* remote = Named<QTreeWidget>(&window, main_names::kRemoteList);
   EXPECT_EQ(remote->headerItem()->text(0), "Dateiname");
   EXPECT_EQ(remote->headerItem()->text(1), "Size");
   EXPECT_EQ(remote->headerItem()->text(2), "Datum");
@@ -183,10 +231,10 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   auto* options = dynamic_cast<TFormDialog*>(client->Program().OptionsForm().View());
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->windowTitle(), "Einstellungen");
-  EXPECT_EQ(Named<QPushButton>(options, "Button1")->text(), "Übernehmen");
-  EXPECT_EQ(Named<QTabWidget>(options, "PageControl1")->tabText(1), "Dateien");
+  EXPECT_EQ(Named<QPushButton>(options, options_names::kAcceptButton)->text(), "Übernehmen");
+  EXPECT_EQ(Named<QTabWidget>(options, options_names::kPages)->tabText(1), "Dateien");
   auto* connect = dynamic_cast<TFormDialog*>(client->Program().ConnectForm().View());
-  EXPECT_EQ(Named<QRadioButton>(connect, "RadioButton2")->text(), "&Anonym");
+  EXPECT_EQ(Named<QRadioButton>(connect, connect_names::kAnonymousRadio)->text(), "&Anonym");
 }
 
 TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
@@ -201,7 +249,7 @@ TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
   }
   WriteFile(folder / "default.lfq", file.Text());
   TMainWindow& window = Start().Window();
-  auto* queue = Named<QTreeWidget>(&window, "QueueList");
+  auto* queue = Named<QTreeWidget>(&window, main_names::kQueueList);
   ASSERT_NE(queue, nullptr);
   ASSERT_EQ(queue->topLevelItemCount(), 3);
   EXPECT_EQ(queue->headerItem()->text(1), "Filename");
@@ -212,9 +260,9 @@ TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
     for (int column = 0; column < 4; ++column)
       EXPECT_EQ(queue->topLevelItem(row)->text(column), expected[row][column]) << row << "," << column;
   }
-  EXPECT_EQ(Named<QTreeWidget>(&window, "FailureListview")->topLevelItemCount(), 0);
+  EXPECT_EQ(Named<QTreeWidget>(&window, main_names::kFailureList)->topLevelItemCount(), 0);
   EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
-  EXPECT_TRUE(Named<QAction>(&window, "StopProcessButton")->isChecked());
+  EXPECT_TRUE(Named<QAction>(&window, main_names::kQueueProcessingButton)->isChecked());
 
   // Clearing the queue (as the close does) empties the list.
   client->Program().MainForm().Queue().ClearQueue();

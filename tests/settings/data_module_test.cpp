@@ -77,11 +77,11 @@ TEST_F(SettingsModule, FirstStartTakesEveryDefaultCountsOneStartAndChecksForUpda
   EXPECT_EQ(control.Idletimeout, 30);
   EXPECT_EQ(control.LISTcmd, "LIST");
   EXPECT_EQ(control.Mode, drelm::engine::pmNone);
-  EXPECT_EQ(options.Value("NumEdit1"), 120);
-  EXPECT_EQ(options.Value("NumEdit2"), 50);
-  EXPECT_EQ(options.Text("RegEdit9"), ".html.htm") << "the URL snatcher field shows lower case";
-  EXPECT_EQ(options.Text("RegEdit10"), ".txt.htm.html.nfo.diz");
-  EXPECT_TRUE(options.Checked("RegCheckbox12"));
+  EXPECT_EQ(options.Value(options_names::kTimeoutEdit), 120);
+  EXPECT_EQ(options.Value(options_names::kLoginAttemptsEdit), 50);
+  EXPECT_EQ(options.Text(options_names::kSnatchIgnoreEdit), ".html.htm") << "the URL snatcher field shows lower case";
+  EXPECT_EQ(options.Text(options_names::kAsciiTypesEdit), ".txt.htm.html.nfo.diz");
+  EXPECT_TRUE(options.Checked(options_names::kUpdateCheckBox));
   EXPECT_TRUE(window.Hints);
   EXPECT_EQ(window.Threads, 5);
   EXPECT_EQ(window.Attempts, 3);
@@ -213,7 +213,7 @@ TEST_F(SettingsModule, MainFormFontTakesAtMostTwoDigitsOfTheSize) {
     ASSERT_EQ(window.Fonts.size(), 1u) << stored;
     EXPECT_EQ(window.Fonts[0].Name, "Arial");
     EXPECT_EQ(window.Fonts[0].Size, 10) << stored;
-    EXPECT_EQ(options.Element("Label1").Caption, "Arial, 10");
+    EXPECT_EQ(options.Element(options_names::kFontSample).Caption, "Arial, 10");
   }
   window = TFakeSettingsWindow();
   Store("MainFormFont", StringValue("Arial"));
@@ -238,7 +238,7 @@ TEST_F(SettingsModule, AnEmptyListCommandLoadsAndStoresAsLIST) {
   Store("LISTCmd", StringValue(""));
   auto module = Started();
   EXPECT_EQ(control.LISTcmd, "LIST");
-  EXPECT_EQ(options.Text("RegEdit8"), "LIST");
+  EXPECT_EQ(options.Text(options_names::kListCommandEdit), "LIST");
   module->WriteAll();
   EXPECT_EQ(StoredText("LISTCmd"), "LIST");
 }
@@ -277,7 +277,8 @@ TEST_F(SettingsModule, BadLastUpdateCheckIsSetToTodayWithoutACheckAndOldFormsAre
 TEST_F(SettingsModule, ProxyModeOutsideTheFourModesChecksNoButtonButReachesTheController) {
   Store("ProxyMode", DwordValue(7));
   auto module = Started();
-  for (const char* radio : {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"}) {
+  for (const char* radio : {options_names::kUserAtHostRadio, options_names::kPassiveModeRadio,
+                            options_names::kNoProxyRadio, options_names::kUserAtHostLoginRadio}) {
     EXPECT_FALSE(options.Checked(radio)) << radio;
   }
   EXPECT_EQ(static_cast<int>(control.Mode), 7);
@@ -287,17 +288,17 @@ TEST_F(SettingsModule, ProxyModeAndServerFillTheFirewallPageAndComeBackFromIt) {
   Store("ProxyMode", DwordValue(3));
   Store("ProxyServer", StringValue("proxy.lan:8021:bob:secret"));
   auto module = Started();
-  EXPECT_TRUE(options.Checked("RadioButton4"));
-  EXPECT_EQ(options.Text("EnhEdit1"), "proxy.lan:8021");
-  EXPECT_EQ(options.Text("EnhEdit2"), "bob");
-  EXPECT_EQ(options.Text("EnhEdit3"), "secret");
-  EXPECT_TRUE(options.Enabled("EnhEdit2"));
+  EXPECT_TRUE(options.Checked(options_names::kUserAtHostLoginRadio));
+  EXPECT_EQ(options.Text(options_names::kProxyHostEdit), "proxy.lan:8021");
+  EXPECT_EQ(options.Text(options_names::kProxyUserEdit), "bob");
+  EXPECT_EQ(options.Text(options_names::kProxyPasswordEdit), "secret");
+  EXPECT_TRUE(options.Enabled(options_names::kProxyUserEdit));
   EXPECT_EQ(control.Mode, drelm::engine::pmUSERLogin);
   EXPECT_EQ(control.ProxyServer, "proxy.lan:8021:bob:secret");
 
-  options.UserSetChecked("RadioButton2", true);
-  EXPECT_FALSE(options.Enabled("EnhEdit1"));
-  options.UserSetText("EnhEdit2", "alice");
+  options.UserSetChecked(options_names::kPassiveModeRadio, true);
+  EXPECT_FALSE(options.Enabled(options_names::kProxyHostEdit));
+  options.UserSetText(options_names::kProxyUserEdit, "alice");
   module->WriteAll();
   EXPECT_EQ(StoredNumber("ProxyMode"), 1);
   EXPECT_EQ(StoredText("ProxyServer"), "proxy.lan:8021:alice:secret");
@@ -332,16 +333,16 @@ TEST_F(SettingsModule, BoundControlsShowLoadedValuesAndAreCollectedWhenStoring) 
   Store("wavDownloadFilename", StringValue("/snd/done.wav"));
   Store("ClipboardIgnore", StringValue(".ZIP"));
   auto module = Started();
-  EXPECT_TRUE(options.Checked("RegCheckbox8"));
-  EXPECT_TRUE(options.Enabled("RegEdit2")) << "a sound check box enables its row";
-  EXPECT_TRUE(options.Enabled("SpeedButton6"));
-  EXPECT_FALSE(options.Enabled("RegEdit1"));
-  EXPECT_EQ(options.Text("RegEdit2"), "/snd/done.wav");
-  EXPECT_EQ(options.Text("RegEdit9"), ".zip");
+  EXPECT_TRUE(options.Checked(options_names::kDownloadSoundCheckBox));
+  EXPECT_TRUE(options.Enabled(options_names::kDownloadSoundEdit)) << "a sound check box enables its row";
+  EXPECT_TRUE(options.Enabled(options_names::kDownloadSoundButton));
+  EXPECT_FALSE(options.Enabled(options_names::kConnectSoundEdit));
+  EXPECT_EQ(options.Text(options_names::kDownloadSoundEdit), "/snd/done.wav");
+  EXPECT_EQ(options.Text(options_names::kSnatchIgnoreEdit), ".zip");
 
-  options.UserSetText("RegEdit6", "/downloads");
-  options.UserSetText("RegEdit9", ".Html.EXE");
-  options.UserSetValue("NumEdit1", 45);
+  options.UserSetText(options_names::kUrlFolderEdit, "/downloads");
+  options.UserSetText(options_names::kSnatchIgnoreEdit, ".Html.EXE");
+  options.UserSetValue(options_names::kTimeoutEdit, 45);
   module->WriteAll();
   EXPECT_EQ(StoredText("URLLocalDir"), "/downloads/") << "a stored folder ends in the separator";
   EXPECT_EQ(StoredText("ClipboardIgnore"), ".html.exe");
@@ -353,7 +354,7 @@ TEST_F(SettingsModule, ConRetriesReachTheControllerInSixteenBits) {
   Store("ConRetries", DwordValue(65536 + 7));
   auto module = Started();
   EXPECT_EQ(control.ConRetries, 7);
-  EXPECT_EQ(options.Value("NumEdit2"), 65536 + 7);
+  EXPECT_EQ(options.Value(options_names::kLoginAttemptsEdit), 65536 + 7);
 }
 
 TEST_F(SettingsModule, BytesDrelmedStartsAgainAtZeroPastTheLargestCount) {

@@ -21,53 +21,53 @@ class ConnectDialog : public ::testing::Test {
 };
 
 TEST_F(ConnectDialog, ClearedDialogIsAnonymousUnlimitedWithProxyAndTheSettingsNumbers) {
-  EXPECT_TRUE(form.Checked("RadioButton2"));
-  EXPECT_EQ(form.Text("Edit2"), "anonymous");
-  EXPECT_EQ(form.Text("Edit3"), kConnectAnonymousPassword);
-  EXPECT_EQ(form.Value("NumEdit1"), 21);
-  EXPECT_EQ(form.Value("NumEdit2"), 12);
-  EXPECT_EQ(form.Value("NumEdit3"), 90);
-  EXPECT_EQ(form.Value("NumEdit4"), 7);
-  EXPECT_EQ(form.Value("NumEdit5"), 40);
-  EXPECT_TRUE(form.Checked("RadioButton3"));
-  EXPECT_FALSE(form.Enabled("NumEdit6"));
-  EXPECT_TRUE(form.Checked("ProxyCheckbox"));
-  EXPECT_FALSE(form.Enabled("Button2")) << "OK waits for a host";
+  EXPECT_TRUE(form.Checked(connect_names::kAnonymousRadio));
+  EXPECT_EQ(form.Text(connect_names::kUserEdit), "anonymous");
+  EXPECT_EQ(form.Text(connect_names::kPasswordEdit), kConnectAnonymousPassword);
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 21);
+  EXPECT_EQ(form.Value(connect_names::kRetriesEdit), 12);
+  EXPECT_EQ(form.Value(connect_names::kTimeoutEdit), 90);
+  EXPECT_EQ(form.Value(connect_names::kRetryDelayEdit), 7);
+  EXPECT_EQ(form.Value(connect_names::kIdleTimeoutEdit), 40);
+  EXPECT_TRUE(form.Checked(connect_names::kUnlimitedLoginsRadio));
+  EXPECT_FALSE(form.Enabled(connect_names::kLoginLimitEdit));
+  EXPECT_TRUE(form.Checked(connect_names::kProxyCheckBox));
+  EXPECT_FALSE(form.Enabled(connect_names::kOkButton)) << "OK waits for a host";
 }
 
 TEST_F(ConnectDialog, OkFollowsTheHostFieldAndBlanksCountAsAHost) {
-  form.UserSetText("Edit1", "   ");
-  EXPECT_TRUE(form.Enabled("Button2"));
-  form.UserSetText("Edit1", "");
-  EXPECT_FALSE(form.Enabled("Button2"));
+  form.UserSetText(connect_names::kHostEdit, "   ");
+  EXPECT_TRUE(form.Enabled(connect_names::kOkButton));
+  form.UserSetText(connect_names::kHostEdit, "");
+  EXPECT_FALSE(form.Enabled(connect_names::kOkButton));
 }
 
 TEST_F(ConnectDialog, TypingAnonymousInAnyCaseSwitchesToTheAnonymousAccount) {
-  form.UserSetChecked("RadioButton1", true);
-  EXPECT_EQ(view.Focused, (std::vector<std::string>{"Edit2"}));
-  form.UserSetText("Edit2", "bob");
-  form.UserSetText("Edit3", "pw");
-  EXPECT_TRUE(form.Checked("RadioButton1"));
-  form.UserSetText("Edit2", "Anonymous");
-  EXPECT_TRUE(form.Checked("RadioButton2"));
-  EXPECT_FALSE(form.Checked("RadioButton1"));
-  EXPECT_EQ(form.Text("Edit3"), kConnectAnonymousPassword);
+  form.UserSetChecked(connect_names::kPersonalRadio, true);
+  EXPECT_EQ(view.Focused, (std::vector<std::string>{connect_names::kUserEdit}));
+  form.UserSetText(connect_names::kUserEdit, "bob");
+  form.UserSetText(connect_names::kPasswordEdit, "pw");
+  EXPECT_TRUE(form.Checked(connect_names::kPersonalRadio));
+  form.UserSetText(connect_names::kUserEdit, "Anonymous");
+  EXPECT_TRUE(form.Checked(connect_names::kAnonymousRadio));
+  EXPECT_FALSE(form.Checked(connect_names::kPersonalRadio));
+  EXPECT_EQ(form.Text(connect_names::kPasswordEdit), kConnectAnonymousPassword);
 }
 
 TEST_F(ConnectDialog, LeavingAHostFieldHoldingAURLFillsTheFiveFields) {
-  form.UserSetText("Edit1", "ftp://bob:s3cret@Files.Example.org:2121/pub/linux/");
-  form.UserExit("Edit1");
-  EXPECT_EQ(form.Text("Edit1"), "files.example.org");
-  EXPECT_EQ(form.Text("Edit2"), "bob");
-  EXPECT_EQ(form.Text("Edit3"), "s3cret");
-  EXPECT_EQ(form.Value("NumEdit1"), 2121);
-  EXPECT_EQ(form.Text("Edit5"), "/pub/linux/");
-  EXPECT_TRUE(form.Checked("RadioButton1"));
+  form.UserSetText(connect_names::kHostEdit, "ftp://bob:s3cret@Files.Example.org:2121/pub/linux/");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_EQ(form.Text(connect_names::kHostEdit), "files.example.org");
+  EXPECT_EQ(form.Text(connect_names::kUserEdit), "bob");
+  EXPECT_EQ(form.Text(connect_names::kPasswordEdit), "s3cret");
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 2121);
+  EXPECT_EQ(form.Text(connect_names::kRemoteDirEdit), "/pub/linux/");
+  EXPECT_TRUE(form.Checked(connect_names::kPersonalRadio));
 
-  form.UserSetText("Edit1", "plain.host");
-  form.UserExit("Edit1");
-  EXPECT_EQ(form.Text("Edit1"), "plain.host");
-  EXPECT_EQ(form.Text("Edit2"), "bob") << "a plain host name changes nothing";
+  form.UserSetText(connect_names::kHostEdit, "plain.host");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_EQ(form.Text(connect_names::kHostEdit), "plain.host");
+  EXPECT_EQ(form.Text(connect_names::kUserEdit), "bob") << "a plain host name changes nothing";
 }
 
 TEST_F(ConnectDialog, LoginLimitRoundTripsThroughTheThreeButtons) {
@@ -76,26 +76,26 @@ TEST_F(ConnectDialog, LoginLimitRoundTripsThroughTheThreeButtons) {
   values.MaxLogin = 5;
   values.Idletimeout = 77;
   form.Fill(values);
-  EXPECT_TRUE(form.Checked("RadioButton4"));
-  EXPECT_TRUE(form.Enabled("NumEdit6"));
-  EXPECT_EQ(form.Value("NumEdit6"), 5);
-  EXPECT_EQ(form.Value("NumEdit5"), 77) << "a bookmark shows its own idle timeout";
-  form.UserSetValue("NumEdit6", 1);
+  EXPECT_TRUE(form.Checked(connect_names::kLimitedLoginsRadio));
+  EXPECT_TRUE(form.Enabled(connect_names::kLoginLimitEdit));
+  EXPECT_EQ(form.Value(connect_names::kLoginLimitEdit), 5);
+  EXPECT_EQ(form.Value(connect_names::kIdleTimeoutEdit), 77) << "a bookmark shows its own idle timeout";
+  form.UserSetValue(connect_names::kLoginLimitEdit, 1);
   EXPECT_EQ(form.Read().MaxLogin, 1);
   values.MaxLogin = 1;
   form.Fill(values);
-  EXPECT_TRUE(form.Checked("RadioButton5"));
-  EXPECT_FALSE(form.Enabled("NumEdit6"));
+  EXPECT_TRUE(form.Checked(connect_names::kSingleLoginRadio));
+  EXPECT_FALSE(form.Enabled(connect_names::kLoginLimitEdit));
   EXPECT_EQ(form.MaxLoginValue(), 1);
 }
 
 TEST_F(ConnectDialog, ButtonsCloseWithTheirResults) {
   view.Script.push_back([](drelm::forms::TForm& f) {
-    f.UserSetText("Edit1", "host");
-    f.UserClick("Button2");
+    f.UserSetText(connect_names::kHostEdit, "host");
+    f.UserClick(connect_names::kOkButton);
   });
   EXPECT_EQ(form.ShowModal(), drelm::forms::mrOK);
-  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button3"); });
+  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick(connect_names::kCancelButton); });
   EXPECT_EQ(form.ShowModal(), drelm::forms::mrCancel);
 }
 
@@ -106,11 +106,11 @@ TEST_F(ConnectDialog, OkRefusesLineBreaksAndNulInEveryTextField) {
   struct TCase {
     const char* Field;
     const char* What;
-  } const fields[] = {{"Edit1", "host name"},
-                      {"Edit2", "user name"},
-                      {"Edit3", "password"},
-                      {"Edit5", "remote folder"},
-                      {"Edit4", "local folder"}};
+  } const fields[] = {{connect_names::kHostEdit, "host name"},
+                      {connect_names::kUserEdit, "user name"},
+                      {connect_names::kPasswordEdit, "password"},
+                      {connect_names::kRemoteDirEdit, "remote folder"},
+                      {connect_names::kLocalDirEdit, "local folder"}};
   const std::string breaks[] = {"\r", "\n", std::string(1, '\0'), "\r\nDELE precious"};
   for (const TCase& c : fields) {
     for (const std::string& bad : breaks) {
@@ -120,15 +120,15 @@ TEST_F(ConnectDialog, OkRefusesLineBreaksAndNulInEveryTextField) {
       int resultAfterOk = -1;
       view.Focused.clear();
       view.Script.push_back([&](drelm::forms::TForm& f) {
-        f.UserSetText("Edit1", "files.example.org");
-        f.UserSetText("Edit2", "bob");
-        f.UserSetText("Edit3", "secret");
-        f.UserSetText("Edit4", "/home/bob/in");
-        f.UserSetText("Edit5", "/pub/");
+        f.UserSetText(connect_names::kHostEdit, "files.example.org");
+        f.UserSetText(connect_names::kUserEdit, "bob");
+        f.UserSetText(connect_names::kPasswordEdit, "secret");
+        f.UserSetText(connect_names::kLocalDirEdit, "/home/bob/in");
+        f.UserSetText(connect_names::kRemoteDirEdit, "/pub/");
         f.UserSetText(c.Field, std::string("x") + bad + "y");
-        f.UserClick("Button2");
+        f.UserClick(connect_names::kOkButton);
         resultAfterOk = f.ModalResult();
-        f.UserClick("Button3");
+        f.UserClick(connect_names::kCancelButton);
       });
       EXPECT_EQ(form.ShowModal(), drelm::forms::mrCancel);
       EXPECT_EQ(resultAfterOk, drelm::forms::mrNone) << "OK kept the dialog open";
@@ -141,10 +141,10 @@ TEST_F(ConnectDialog, OkRefusesLineBreaksAndNulInEveryTextField) {
   std::vector<std::string> refusals;
   form.ShowRefusal = [&](const std::string& text) { refusals.push_back(text); };
   view.Script.push_back([](drelm::forms::TForm& f) {
-    f.UserClick("Button1");  // "Clear"
-    f.UserSetText("Edit1", "files.example.org");
-    f.UserSetText("Edit3", "pass word with blanks");
-    f.UserClick("Button2");
+    f.UserClick(connect_names::kClearButton);  // "Clear"
+    f.UserSetText(connect_names::kHostEdit, "files.example.org");
+    f.UserSetText(connect_names::kPasswordEdit, "pass word with blanks");
+    f.UserClick(connect_names::kOkButton);
   });
   EXPECT_EQ(form.ShowModal(), drelm::forms::mrOK);
   EXPECT_TRUE(refusals.empty());
@@ -161,8 +161,8 @@ TEST_F(ConnectDialog, AURLConfirmedInTheHostFieldCannotSmuggleALineBreak) {
     std::vector<std::string> refusals;
     form.ShowRefusal = [&](const std::string& text) { refusals.push_back(text); };
     view.Script.push_back([&](drelm::forms::TForm& f) {
-      f.UserSetText("Edit1", url);
-      f.UserClick("Button2");
+      f.UserSetText(connect_names::kHostEdit, url);
+      f.UserClick(connect_names::kOkButton);
     });
     if (form.ShowModal() != drelm::forms::mrOK) {
       EXPECT_EQ(refusals.size(), 1u) << "a dialog kept open says why";
@@ -204,8 +204,8 @@ TEST_F(ConnectDialog, ConnectionNumbersStayInsideTheDialogsRanges) {
     EXPECT_EQ(read.RetryDelay, c.ExpectedDelay);
     EXPECT_EQ(read.Idletimeout, c.ExpectedIdle);
   }
-  form.UserSetValue("NumEdit3", 0);
-  EXPECT_EQ(form.Value("NumEdit3"), kConTimeoutRange.Min) << "typed numbers are held to the range too";
+  form.UserSetValue(connect_names::kTimeoutEdit, 0);
+  EXPECT_EQ(form.Value(connect_names::kTimeoutEdit), kConTimeoutRange.Min) << "typed numbers are held to the range too";
 }
 
 class ScriptedChoosers : public TOptionsChoosers {
@@ -231,12 +231,14 @@ TEST(OptionsDialog, FirewallButtonsEnableTheirFields) {
     const char* Radio;
     bool Host, User;
   };
-  for (TCase c : {TCase{"RadioButton2", false, false}, TCase{"RadioButton1", true, false},
-                  TCase{"RadioButton4", true, true}, TCase{"RadioButton3", false, false}}) {
+  for (TCase c : {TCase{options_names::kPassiveModeRadio, false, false},
+                  TCase{options_names::kUserAtHostRadio, true, false},
+                  TCase{options_names::kUserAtHostLoginRadio, true, true},
+                  TCase{options_names::kNoProxyRadio, false, false}}) {
     form.UserSetChecked(c.Radio, true);
-    EXPECT_EQ(form.Enabled("EnhEdit1"), c.Host) << c.Radio;
-    EXPECT_EQ(form.Enabled("EnhEdit2"), c.User) << c.Radio;
-    EXPECT_EQ(form.Enabled("EnhEdit3"), c.User) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyHostEdit), c.Host) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyUserEdit), c.User) << c.Radio;
+    EXPECT_EQ(form.Enabled(options_names::kProxyPasswordEdit), c.User) << c.Radio;
   }
 }
 
@@ -253,28 +255,28 @@ TEST(OptionsDialog, FontColourAndSoundChoosersFillTheirSamplesAndAcceptHandsBack
   choosers.Color = 0x00112233;
   choosers.File = "/snd/ring.wav";
   view.Script.push_back([](drelm::forms::TForm& f) {
-    EXPECT_EQ(f.Value("Panel1"), 1) << "samples take the caption bar's colours when shown";
-    EXPECT_FALSE(f.Enabled("SpeedButton5"));
-    f.UserSetChecked("RegCheckbox7", true);
-    EXPECT_TRUE(f.Enabled("RegEdit1"));
-    f.UserClick("SpeedButton5");
-    f.UserClick("SpeedButton1");
-    f.UserClick("SpeedButton3");
-    f.UserClick("Button1");
+    EXPECT_EQ(f.Value(options_names::kFirstColorSample), 1) << "samples take the caption bar's colours when shown";
+    EXPECT_FALSE(f.Enabled(options_names::kConnectSoundButton));
+    f.UserSetChecked(options_names::kConnectSoundCheckBox, true);
+    EXPECT_TRUE(f.Enabled(options_names::kConnectSoundEdit));
+    f.UserClick(options_names::kConnectSoundButton);
+    f.UserClick(options_names::kFontButton);
+    f.UserClick(options_names::kSecondColorButton);
+    f.UserClick(options_names::kAcceptButton);
   });
   EXPECT_EQ(form.Execute(), drelm::forms::mrOK);
-  EXPECT_EQ(form.Text("RegEdit1"), "/snd/ring.wav");
+  EXPECT_EQ(form.Text(options_names::kConnectSoundEdit), "/snd/ring.wav");
   EXPECT_EQ(choosers.WaveStart, "/opt/drelm/");
-  EXPECT_EQ(form.Element("Label1").Caption, "DejaVu Sans, 11");
+  EXPECT_EQ(form.Element(options_names::kFontSample).Caption, "DejaVu Sans, 11");
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->First, 1u);
   EXPECT_EQ(accepted->Second, 0x00112233u);
 
   accepted.reset();
-  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick("Button2"); });
+  view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick(options_names::kCancelButton); });
   EXPECT_EQ(form.Execute(), drelm::forms::mrCancel);
   EXPECT_FALSE(accepted);
-  EXPECT_EQ(form.Value("Panel2"), 2) << "colour samples are reset at the next showing";
+  EXPECT_EQ(form.Value(options_names::kSecondColorSample), 2) << "colour samples are reset at the next showing";
 }
 
 }  // namespace
