@@ -65,11 +65,13 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   DrelmControl1.MaxThreads = 16;
   DrelmControl1.Port = 21;
   DrelmControl1.ConRetries = 10;
+  // A fault in one of the window's own event handlers shows in the log.
+  DrelmControl1.OnHandlerFailure = [this](const std::string& text) { AddLogLine("! " + text); };
   for (services::TLogfile* log : {&CmdLogfile, &DownloadLogfile, &UploadLogfile}) {
     log->MaxSize = 500000;
     log->Timestamp = true;
   }
-  Resloader1.StrRes = services::DefaultMessages();
+  Resloader1.StrRes = language::DefaultMessages();
   passwordPrompts_.MakeView = host_.MakePasswordView;
   passwordPrompts_.Message = [this](language::TMessageId id) { return Message(id); };
   passwordPrompts_.Loader = &Resloader1;
@@ -137,6 +139,7 @@ void TMainForm::WireCommands() {
 // ---- start and close --------------------------------------------------------------------
 
 void TMainForm::FormCreate() {
+  thread_.Check("TMainForm::FormCreate");
   ApplyLanguage();
   paneHeaderColour_ = captionColors_.First;
   lockPassword_.clear();
@@ -163,10 +166,10 @@ void TMainForm::FormCreate() {
 
 void TMainForm::ApplyLanguage() {
   Resloader1.Filename = host_.ProgramDir + "language.dat";
-  Resloader1.RequiredVersion = services::kRequiredLanguageVersion;
+  Resloader1.RequiredVersion = language::kRequiredLanguageVersion;
   try {
     Resloader1.LoadStrings();
-    if (Resloader1.Version < services::kRequiredLanguageVersion) {
+    if (Resloader1.Version < language::kRequiredLanguageVersion) {
       AddLogLine(kOldLanguageFileWarning);
       AddLogLine(kOldLanguageFileAdvice);
     }
@@ -182,6 +185,7 @@ void TMainForm::ApplyLanguage() {
 }
 
 bool TMainForm::FormClose() {
+  thread_.Check("TMainForm::FormClose");
   // The jobs the workers are busy with are saved ahead of the queue, so that
   // the next start resumes them. They stay with their workers until the
   // save has succeeded: a refused close leaves every job where it was.
@@ -239,7 +243,7 @@ void TMainForm::About1Click() {
   const std::int32_t bytes = DataModule1 ? DataModule1->Int("BytesDrelmed").Value() : 0;
   std::vector<std::string> lines = {
       "DrelmFTP",
-      "Version " + std::to_string(services::kProgramVersion),
+      "Version " + std::to_string(language::kProgramVersion),
       FormatByteSize(bytes) + " drelmed so far...",
       platform::FormatText(Message(TMessageId::LanguageLine), {Resloader1.Language}),
   };
@@ -273,30 +277,32 @@ void TMainForm::WebPage1Click() {
 
 void TMainForm::Translation1Click() {
   ShowMessageBox(platform::FormatText(kTranslationInfoFormat,
-                                      {Resloader1.Language, services::kProgramVersion, Resloader1.Version,
+                                      {Resloader1.Language, language::kProgramVersion, Resloader1.Version,
                                        Resloader1.AuthorName, Resloader1.AuthorMail}),
-                 services::mkInformation, forms::bsOK);
+                 language::mkInformation, forms::bsOK);
 }
 
 void TMainForm::Help1Click() {
-  SetEnabled(main_names::kLanguageInfoItem, Resloader1.Version != services::kNoLanguageVersion);
+  SetEnabled(main_names::kLanguageInfoItem, Resloader1.Version != language::kNoLanguageVersion);
 }
 
 void TMainForm::ConnectToURL(const std::string& url) {
+  thread_.Check("TMainForm::ConnectToURL");
   AddLogLine("~ " + Message(TMessageId::QuickConnect) + ": " + MaskURLPassword(url));
 }
 
 // ---- shared ------------------------------------------------------------------------------
 
-int TMainForm::ShowMessageBox(const std::string& text, services::TMessageKind kind,
+int TMainForm::ShowMessageBox(const std::string& text, language::TMessageKind kind,
                               forms::TButtonSet buttons) {
   if (!view_) return forms::mrCancel;
-  return view_->MessageBox(text, services::DialogCaption(kind), kind, buttons);
+  return view_->MessageBox(text, language::DialogCaption(kind), kind, buttons);
 }
 
-void TMainForm::ShowError(const std::string& text) { ShowMessageBox(text, services::mkError, forms::bsOK); }
+void TMainForm::ShowError(const std::string& text) { ShowMessageBox(text, language::mkError, forms::bsOK); }
 
 void TMainForm::AddLogLine(const std::string& text) {
+  thread_.Check("TMainForm::AddLogLine");
   if (text.empty()) return;
   if (logLines_.size() > kMaxLogLines) {
     logLines_.erase(logLines_.begin());
@@ -307,16 +313,19 @@ void TMainForm::AddLogLine(const std::string& text) {
 }
 
 void TMainForm::SetQueueProcessing(bool on) {
+  thread_.Check("TMainForm::SetQueueProcessing");
   SetDown(main_names::kQueueProcessingButton, !on);
   queue_.SetProcessing(on);
 }
 
 int TMainForm::LoadQueueFile(const std::string& fileName) {
+  thread_.Check("TMainForm::LoadQueueFile");
   return client::LoadQueueFile(fileName, DrelmControl1, queue_, DrelmControl1.Mode,
                                [this](const std::string& line) { AddLogLine("! " + line); });
 }
 
 void TMainForm::SaveQueueFile(const std::string& fileName) {
+  thread_.Check("TMainForm::SaveQueueFile");
   client::SaveQueueFile(fileName, DrelmControl1, queue_);
 }
 
@@ -397,6 +406,7 @@ void TMainForm::SetCaptionColor(int index, settings::TColor color) {
 }
 
 void TMainForm::ChangeLocalDir(const std::string& folder) {
+  thread_.Check("TMainForm::ChangeLocalDir");
   // "." and other relative folders are taken from the working folder.
   std::error_code error;
   std::filesystem::path path =

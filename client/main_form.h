@@ -22,6 +22,7 @@
 #include "forms/form.h"
 #include "language/res_loader.h"
 #include "platform/event_loop.h"
+#include "platform/thread_check.h"
 #include "services/logfile.h"
 #include "settings/data_module.h"
 #include "settings/options_form.h"
@@ -77,7 +78,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
 
   // ---- owned components ---------------------------------------------------------
   engine::TDrelmControl DrelmControl1;
-  services::TResLoader Resloader1;
+  language::TResLoader Resloader1;
   services::TLogfile CmdLogfile;
   services::TLogfile DownloadLogfile;
   services::TLogfile UploadLogfile;
@@ -132,7 +133,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void Panel7Click();
 
   // ---- shared by the window's parts --------------------------------------------------
-  int ShowMessageBox(const std::string& text, services::TMessageKind kind, forms::TButtonSet buttons);
+  int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
   void AddLogLine(const std::string& text) override;
   std::string Message(language::TMessageId id) const { return Resloader1.Message(language::MessageIndex(id)); }
@@ -188,6 +189,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void StartAutomaticUpdateCheck() override {}
 
  private:
+  // The window's thread: the logic and every handler run there.
+  platform::TThreadAffinity thread_;
   void BuildElements();
   void BuildMenus();
   void WireCommands();

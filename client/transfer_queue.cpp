@@ -44,7 +44,7 @@ int QueueIconOf(const TFTPJob& job) {
 }
 
 TTransferQueue::TTransferQueue(engine::TDrelmControl& control)
-    : TTransferQueue(control, services::DefaultMessages()) {}
+    : TTransferQueue(control, language::DefaultMessages()) {}
 
 TTransferQueue::TTransferQueue(engine::TDrelmControl& control, const std::vector<std::string>& messages)
     : control_(control), messages_(messages) {}
@@ -52,7 +52,7 @@ TTransferQueue::TTransferQueue(engine::TDrelmControl& control, const std::vector
 std::string TTransferQueue::Message(language::TMessageId id) const {
   const std::size_t index = language::MessageIndex(id);
   if (index < messages_.size()) return messages_[index];
-  const auto& defaults = services::DefaultMessages();
+  const auto& defaults = language::DefaultMessages();
   return index < defaults.size() ? defaults[index] : std::string();
 }
 

@@ -13,7 +13,7 @@ bool IsCheckable(TElementKind kind) {
          kind == TElementKind::ToolButton;
 }
 
-services::TComponentKind TranslationKind(TElementKind kind) {
+language::TComponentKind TranslationKind(TElementKind kind) {
   switch (kind) {
     case TElementKind::Form:
     case TElementKind::Label:
@@ -21,15 +21,15 @@ services::TComponentKind TranslationKind(TElementKind kind) {
     case TElementKind::CheckBox:
     case TElementKind::RadioButton:
     case TElementKind::GroupBox:
-      return services::TComponentKind::Caption;
+      return language::TComponentKind::Caption;
     case TElementKind::ListView:
-      return services::TComponentKind::ListView;
+      return language::TComponentKind::ListView;
     case TElementKind::PageControl:
-      return services::TComponentKind::PageControl;
+      return language::TComponentKind::PageControl;
     case TElementKind::ComboBox:
-      return services::TComponentKind::ComboBox;
+      return language::TComponentKind::ComboBox;
     default:
-      return services::TComponentKind::Other;
+      return language::TComponentKind::Other;
   }
 }
 
@@ -301,11 +301,11 @@ void TForm::Focus(const std::string& name) {
   if (view_) view_->SetFocus(name);
 }
 
-std::vector<services::TTranslatableComponent> TForm::Components() const {
-  std::vector<services::TTranslatableComponent> components;
+std::vector<language::TTranslatableComponent> TForm::Components() const {
+  std::vector<language::TTranslatableComponent> components;
   components.reserve(elements_.size());
   for (const auto& element : elements_) {
-    services::TTranslatableComponent component;
+    language::TTranslatableComponent component;
     component.Name = element->Name;
     component.Kind = TranslationKind(element->Kind);
     component.ItemCount = static_cast<int>(element->Items.size());
@@ -314,10 +314,10 @@ std::vector<services::TTranslatableComponent> TForm::Components() const {
   return components;
 }
 
-void TForm::SetText(const std::string& componentName, services::TTextProperty property, int index,
+void TForm::SetText(const std::string& componentName, language::TTextProperty property, int index,
                     const std::string& text) {
   if (!Has(componentName)) return;
-  if (property == services::TTextProperty::Caption) {
+  if (property == language::TTextProperty::Caption) {
     SetCaption(componentName, text);
   } else {
     SetItem(componentName, index, text);
@@ -326,19 +326,19 @@ void TForm::SetText(const std::string& componentName, services::TTextProperty pr
 
 TMenuTarget::TMenuTarget(TForm& form, std::string menu) : form_(form), menu_(std::move(menu)) {}
 
-std::vector<services::TTranslatableComponent> TMenuTarget::Components() const {
-  std::vector<services::TTranslatableComponent> items;
+std::vector<language::TTranslatableComponent> TMenuTarget::Components() const {
+  std::vector<language::TTranslatableComponent> items;
   for (const TElement* element : form_.Elements()) {
     if (element->Name == menu_ || (element->Kind == TElementKind::MenuItem && form_.IsOwnedBy(element->Name, menu_))) {
-      items.push_back({element->Name, services::TComponentKind::Caption, 0});
+      items.push_back({element->Name, language::TComponentKind::Caption, 0});
     }
   }
   return items;
 }
 
-void TMenuTarget::SetText(const std::string& componentName, services::TTextProperty property, int index,
+void TMenuTarget::SetText(const std::string& componentName, language::TTextProperty property, int index,
                           const std::string& text) {
-  if (property == services::TTextProperty::Caption && index == 0) form_.SetCaption(componentName, text);
+  if (property == language::TTextProperty::Caption && index == 0) form_.SetCaption(componentName, text);
 }
 
 }  // namespace drelm::forms

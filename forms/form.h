@@ -31,7 +31,7 @@
 
 namespace drelm::forms {
 
-class TForm : public services::TTranslationTarget {
+class TForm : public language::TTranslationTarget {
  public:
   using THandler = std::function<void()>;
 
@@ -116,8 +116,8 @@ class TForm : public services::TTranslationTarget {
   // Labels, buttons, check boxes, radio buttons, group boxes and the form take
   // a caption; list views, page controls and combo boxes their items; menu
   // items are left to TMenuTarget.
-  std::vector<services::TTranslatableComponent> Components() const override;
-  void SetText(const std::string& componentName, services::TTextProperty property, int index,
+  std::vector<language::TTranslatableComponent> Components() const override;
+  void SetText(const std::string& componentName, language::TTextProperty property, int index,
                const std::string& text) override;
 
  protected:
@@ -143,11 +143,11 @@ class TForm : public services::TTranslationTarget {
 
 // The language loader's view of one menu of a form: the root and its items
 // at any depth, each taking a caption.
-class TMenuTarget : public services::TTranslationTarget {
+class TMenuTarget : public language::TTranslationTarget {
  public:
   TMenuTarget(TForm& form, std::string menu);
-  std::vector<services::TTranslatableComponent> Components() const override;
-  void SetText(const std::string& componentName, services::TTextProperty property, int index,
+  std::vector<language::TTranslatableComponent> Components() const override;
+  void SetText(const std::string& componentName, language::TTextProperty property, int index,
                const std::string& text) override;
 
  private:

@@ -13,7 +13,7 @@ enum TButtonSet { bsOK = 0, bsYesNo = 1, bsOKCancel = 2, bsYesNoCancel = 3 };
 // The results, with the numbers the platform gives them.
 enum TModalResult { mrNone = 0, mrOK = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-using services::TMessageKind;
+using language::TMessageKind;
 
 class TMessageBoxes {
  public:

@@ -376,19 +376,19 @@ void TMainWindow::SetFocus(const std::string& elementName) {
   if (auto* widget = qobject_cast<QWidget*>(binder_.Find(elementName))) widget->setFocus();
 }
 
-int TMainWindow::MessageBox(const std::string& text, const std::string& caption, services::TMessageKind kind,
+int TMainWindow::MessageBox(const std::string& text, const std::string& caption, language::TMessageKind kind,
                             forms::TButtonSet buttons) {
   QMessageBox box(this);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text).replace("\r\n", "\n"));
   switch (kind) {
-    case services::mkWarning:
+    case language::mkWarning:
       box.setIcon(QMessageBox::Warning);
       break;
-    case services::mkError:
+    case language::mkError:
       box.setIcon(QMessageBox::Critical);
       break;
-    case services::mkInformation:
+    case language::mkInformation:
       box.setIcon(QMessageBox::Information);
       break;
     default:

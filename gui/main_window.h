@@ -36,7 +36,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void EndModal() override {}
   void SetFocus(const std::string& elementName) override;
   // forms::TMessageBoxes
-  int MessageBox(const std::string& text, const std::string& caption, services::TMessageKind kind,
+  int MessageBox(const std::string& text, const std::string& caption, language::TMessageKind kind,
                  forms::TButtonSet buttons) override;
   // client::TMainView
   void SetApplicationTitle(const std::string& title) override;

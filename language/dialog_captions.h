@@ -16,14 +16,3 @@ platform::TReplaceableTexts& DialogCaptions();
 std::string DialogCaption(TMessageKind kind);
 
 }  // namespace drelm::language
-
-// The names' former namespace, kept while callers still spell them services::.
-namespace drelm::services {
-using language::DialogCaption;
-using language::DialogCaptions;
-using language::mkConfirmation;
-using language::mkError;
-using language::mkInformation;
-using language::mkWarning;
-using language::TMessageKind;
-}  // namespace drelm::services

@@ -32,8 +32,3 @@ std::string SectionValue(const std::vector<std::string>& lines, std::string_view
 std::string ValueField(std::string_view value, char separator, int n);
 
 }  // namespace drelm::language
-
-// The names' former namespace, kept while callers still spell them services::.
-namespace drelm::services {
-using language::ValueField;
-}  // namespace drelm::services

@@ -18,8 +18,3 @@ inline constexpr const char* kFTPSearchHostName = "ftpsearch.example.org";
 const std::vector<std::string>& DefaultMessages();
 
 }  // namespace drelm::language
-
-// The names' former namespace, kept while callers still spell them services::.
-namespace drelm::services {
-using language::DefaultMessages;
-}  // namespace drelm::services

@@ -77,11 +77,3 @@ class TResLoader {
 };
 
 }  // namespace drelm::language
-
-// The names' former namespace, kept while callers still spell them services::.
-namespace drelm::services {
-using language::kNoLanguageVersion;
-using language::kProgramVersion;
-using language::kRequiredLanguageVersion;
-using language::TResLoader;
-}  // namespace drelm::services

@@ -40,11 +40,3 @@ class TTranslationTarget {
 };
 
 }  // namespace drelm::language
-
-// The names' former namespace, kept while callers still spell them services::.
-namespace drelm::services {
-using language::TComponentKind;
-using language::TTextProperty;
-using language::TTranslatableComponent;
-using language::TTranslationTarget;
-}  // namespace drelm::services

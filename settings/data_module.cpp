@@ -16,7 +16,7 @@ namespace drelm::settings {
 
 namespace {
 
-using services::ValueField;
+using language::ValueField;
 
 // A usage count plus what this run adds: never below 0, and at the largest
 // 32-bit value it stays there instead of wrapping round.

@@ -17,7 +17,7 @@ namespace {
 class RecordingBoxes : public drelm::forms::TMessageBoxes {
  public:
   std::vector<std::string> Shown;
-  int MessageBox(const std::string& text, const std::string& caption, drelm::services::TMessageKind,
+  int MessageBox(const std::string& text, const std::string& caption, drelm::language::TMessageKind,
                  drelm::forms::TButtonSet) override {
     Shown.push_back(caption + ": " + text);
     return drelm::forms::mrOK;

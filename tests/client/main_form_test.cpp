@@ -506,7 +506,7 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
       "13200\r\n\r\nTranslation by Erika <erika@example.de> !");
   form.ShowError("x");
   EXPECT_EQ(view->Boxes.back().Caption, "Fehler");
-  drelm::services::DialogCaptions().Restore();
+  drelm::language::DialogCaptions().Restore();
 }
 
 TEST_F(MainWindow, AnOlderLanguageFileIsReportedAndLeavesTheCaptions) {
@@ -520,7 +520,7 @@ TEST_F(MainWindow, AnOlderLanguageFileIsReportedAndLeavesTheCaptions) {
   EXPECT_EQ(view->LogLines[0].first, kOldLanguageFileWarning);
   EXPECT_EQ(view->LogLines[1].first, kOldLanguageFileAdvice);
   EXPECT_EQ(form.Element(main_names::kFileMenu).Caption, "&File");
-  drelm::services::DialogCaptions().Restore();
+  drelm::language::DialogCaptions().Restore();
 }
 
 TEST_F(MainWindow, EnableByTagTouchesOnlyTaggedToolButtonsAndMainMenuItemsInsideTheMask) {

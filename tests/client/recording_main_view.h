@@ -43,7 +43,7 @@ class TRecordingMainView : public TMainView {
   void RunModal() override {}
   void EndModal() override {}
   void SetFocus(const std::string& name) override { Focused.push_back(name); }
-  int MessageBox(const std::string& text, const std::string& caption, services::TMessageKind,
+  int MessageBox(const std::string& text, const std::string& caption, language::TMessageKind,
                  forms::TButtonSet buttons) override {
     Boxes.push_back({text, caption, buttons});
     if (BoxAnswers.empty()) return forms::mrOK;

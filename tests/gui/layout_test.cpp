@@ -36,7 +36,7 @@ class QtLayout : public ::testing::Test {
   void SetUp() override { test::App(); }
   void TearDown() override {
     client.reset();
-    drelm::services::DialogCaptions().Restore();
+    drelm::language::DialogCaptions().Restore();
   }
   TMainWindow& Show(const std::string& settings = "") {
     TDesktopClientOptions options;

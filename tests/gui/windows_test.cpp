@@ -54,7 +54,7 @@ class QtWindows : public ::testing::Test {
   void SetUp() override { test::App(); }
   void TearDown() override {
     client.reset();
-    drelm::services::DialogCaptions().Restore();
+    drelm::language::DialogCaptions().Restore();
   }
   TDesktopClient& Start() {
     TDesktopClientOptions options;
