@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
       ++listed;
     }
     if (code == ncDirListFailed || code == ncDirChangeRefused || code == ncLogonGivenUp || code == ncAbend) {
-      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.ErrorMessage.c_str(), worker.LastResponse.c_str());
+      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.ErrorMessage.c_str(),
+                   worker.LastResponse.c_str());
       failed = true;
     }
     if (code == ncDirChanged) changed = true;
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   worker.Cancel();
   while (!worker.WaitForEnd(10)) owner.Inbox().HandleAll();
   if (failed || listed < rounds) return 1;
-  std::printf("%zu entries, %.1f ms per listing over %d rounds\n", entries, static_cast<double>(total) / listed,
-              listed);
+  std::printf("%zu entries, %.1f ms per listing over %d rounds\n", entries,
+              static_cast<double>(total) / listed, listed);
   return 0;
 }

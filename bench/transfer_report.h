@@ -27,9 +27,10 @@ inline void PrintTransferReport(const char* what, std::int64_t bytes, std::int32
                                 std::vector<std::int64_t> times) {
   std::sort(times.begin(), times.end());
   const std::int64_t median = times.empty() ? 0 : times[times.size() / 2];
-  std::printf("%s %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n", what,
-              static_cast<long long>(bytes), block, static_cast<long long>(median), static_cast<int>(times.size()),
-              median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0, PeakMemoryKb());
+  std::printf(
+      "%s %lld bytes, block %d: median %lld ms over %d rounds (%.1f MB/s), peak memory %ld KiB\n", what,
+      static_cast<long long>(bytes), block, static_cast<long long>(median), static_cast<int>(times.size()),
+      median > 0 ? static_cast<double>(bytes) / 1000.0 / static_cast<double>(median) : 0.0, PeakMemoryKb());
 }
 
 }  // namespace drelm::bench

@@ -48,7 +48,8 @@ namespace {
 
 // Creates the dialog, shows it and returns whether it closed with OK; the
 // text of the first field goes to `entered`.
-bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bool confirm, std::string& entered) {
+bool RunPasswordDialog(TPasswordPrompts& prompts, const std::string& caption, bool confirm,
+                       std::string& entered) {
   TPasswordForm form;
   if (prompts.Loader) prompts.Loader->TranslateForm(form, kForm);
   if (prompts.Message) form.MismatchText = prompts.Message(language::TMessageId::PasswordsDoNotMatch);

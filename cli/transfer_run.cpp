@@ -76,7 +76,8 @@ void TTransferRun::BindSessionLog() {
   if (!options_.Verbose) return;
   control_.OnSendCommand = [this](TDrelm& worker) { printer_.Print("> " + worker.LastCommand); };
   control_.OnSocketError = [this](TDrelm& worker) {
-    printer_.Print(platform::FormatText(queue_.Message(language::TMessageId::SocketError), {worker.ErrorMessage}));
+    printer_.Print(
+        platform::FormatText(queue_.Message(language::TMessageId::SocketError), {worker.ErrorMessage}));
   };
 }
 

@@ -23,8 +23,10 @@ namespace {
 
 // The menus the language file names, with their sections.
 constexpr std::pair<const char*, const char*> kMenus[] = {
-    {main_names::kMainMenu, "Mainform.MainMenu"},          {main_names::kThreadMenu, "Mainform.ThreadPopupMenu"},
-    {main_names::kLocalPopupMenu, "Mainform.LocalMenu"},         {main_names::kRemotePopupMenu, "Mainform.RemoteMenu"},
+    {main_names::kMainMenu, "Mainform.MainMenu"},
+    {main_names::kThreadMenu, "Mainform.ThreadPopupMenu"},
+    {main_names::kLocalPopupMenu, "Mainform.LocalMenu"},
+    {main_names::kRemotePopupMenu, "Mainform.RemoteMenu"},
     {main_names::kTrayMenu, "Mainform.TrayPopupMenu"},
 };
 
@@ -35,7 +37,9 @@ constexpr std::pair<const char*, TTransferType> kTypeButtons[] = {
     {main_names::kAutoTypeButton, TTransferType::Auto},
 };
 
-const char* ListOf(TPane pane) { return pane == TPane::Remote ? main_names::kRemoteList : main_names::kLocalList; }
+const char* ListOf(TPane pane) {
+  return pane == TPane::Remote ? main_names::kRemoteList : main_names::kLocalList;
+}
 
 }  // namespace
 
@@ -114,7 +118,8 @@ void TMainForm::WireCommands() {
   OnClick(main_names::kQueueProcessingButton, [this] {
     SetDown(main_names::kQueueProcessingButton, !Element(main_names::kQueueProcessingButton).Down);
     SetHint(main_names::kQueueProcessingButton,
-            Message(QueueProcessingOn() ? TMessageId::QueueProcessingEnabled : TMessageId::QueueProcessingDisabled));
+            Message(QueueProcessingOn() ? TMessageId::QueueProcessingEnabled
+                                        : TMessageId::QueueProcessingDisabled));
     queue_.SetProcessing(QueueProcessingOn());
   });
   // The transfer switches of the tool bar: resuming on or off, and a group
@@ -360,7 +365,9 @@ void TMainForm::ShowAttemptLimit() {
   queue_.SetMaxAttempts(Value(main_names::kAttemptsSpinner));
 }
 
-void TMainForm::SetArchiveDetailsVisible(bool visible) { SetVisible(main_names::kArchiveDetailsList, visible); }
+void TMainForm::SetArchiveDetailsVisible(bool visible) {
+  SetVisible(main_names::kArchiveDetailsList, visible);
+}
 
 void TMainForm::SetLogActive(settings::TLogKind log, bool active) {
   services::TLogfile& file = log == settings::TLogKind::Commands    ? CmdLogfile
@@ -369,7 +376,9 @@ void TMainForm::SetLogActive(settings::TLogKind log, bool active) {
   file.SetActive(active);
 }
 
-void TMainForm::SetAutoSizeChecked(bool checked) { SetCheckedQuietly(main_names::kAutosizeSplitterItem, checked); }
+void TMainForm::SetAutoSizeChecked(bool checked) {
+  SetCheckedQuietly(main_names::kAutosizeSplitterItem, checked);
+}
 
 void TMainForm::SetDirectoriesFirst(TPane pane, bool first) { dirsFirst_[pane == TPane::Remote] = first; }
 
@@ -422,7 +431,8 @@ void TMainForm::ShowLocalStatus() {
   std::string text = localDir_;
   if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
     text += ' ';
-    text += platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(*free) / 1048576.0});
+    text +=
+        platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(*free) / 1048576.0});
   }
   SetItem(main_names::kStatusBar, 2, text);
 }

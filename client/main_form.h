@@ -136,7 +136,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
   void AddLogLine(const std::string& text) override;
-  std::string Message(language::TMessageId id) const { return Resloader1.Message(language::MessageIndex(id)); }
+  std::string Message(language::TMessageId id) const {
+    return Resloader1.Message(language::MessageIndex(id));
+  }
   bookmarks::TPasswordPrompts& PasswordPrompts() { return passwordPrompts_; }
   bool QueueProcessingOn() const { return !Element(main_names::kQueueProcessingButton).Down; }
   // StopProcessButton up (on) or down (off), and the queue with it.

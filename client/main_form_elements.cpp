@@ -26,21 +26,29 @@ constexpr TToolButtonEntry kToolButtons[] = {
     {main_names::kQuickConnectButton, "Quick", "Quick Connect", 16, TElementIcon::QuickConnect, false, false},
     {main_names::kBookmarksButton, "Bookmarks", "Shows Bookmarks", 16, TElementIcon::Bookmarks, false, false},
     {main_names::kAbortButton, "Abort", "Abort login process", 8, TElementIcon::Abort, false, false},
-    {main_names::kDisconnectButton, "Disconnect", "Disconnect from remote host", 2, TElementIcon::Disconnect, false, false},
-    {main_names::kDownloadUrlButton, "Get URL", "Download a file by its URL", 0, TElementIcon::DownloadUrl, false, false},
+    {main_names::kDisconnectButton, "Disconnect", "Disconnect from remote host", 2, TElementIcon::Disconnect,
+     false, false},
+    {main_names::kDownloadUrlButton, "Get URL", "Download a file by its URL", 0, TElementIcon::DownloadUrl,
+     false, false},
     {main_names::kViewFileButton, "View", "View the selected file", 0, TElementIcon::ViewFile, false, false},
-    {main_names::kDownloadButton, "Download", "Download selected files", 0, TElementIcon::Download, false, false},
+    {main_names::kDownloadButton, "Download", "Download selected files", 0, TElementIcon::Download, false,
+     false},
     {main_names::kUploadButton, "Upload", "Upload selected files", 0, TElementIcon::Upload, false, true},
-    {main_names::kTarDirectoryButton, "Get TAR", "Get TARed Directory", 4, TElementIcon::TarDirectory, false, false},
+    {main_names::kTarDirectoryButton, "Get TAR", "Get TARed Directory", 4, TElementIcon::TarDirectory, false,
+     false},
     {main_names::kResumeButton, "Resume", "Enable / Disable Resuming", 0, TElementIcon::Resume, true, true},
     {main_names::kBinaryTypeButton, "Binary", "Binary transfers", 0, TElementIcon::BinaryType, true, false},
     {main_names::kAsciiTypeButton, "ASCII", "ASCII transfers", 0, TElementIcon::AsciiType, true, false},
-    {main_names::kAutoTypeButton, "Auto", "Transfer type by file extension", 0, TElementIcon::AutoType, true, false},
+    {main_names::kAutoTypeButton, "Auto", "Transfer type by file extension", 0, TElementIcon::AutoType, true,
+     false},
     {main_names::kRefreshButton, "Refresh", "Refresh directory", 0, TElementIcon::Refresh, false, true},
-    {main_names::kChangeDirButton, "Change Dir", "Change remote directory", 4, TElementIcon::ChangeDirectory, false, false},
+    {main_names::kChangeDirButton, "Change Dir", "Change remote directory", 4, TElementIcon::ChangeDirectory,
+     false, false},
     {main_names::kCompareButton, "Compare", "Compare directories", 4, TElementIcon::Compare, false, false},
-    {main_names::kDirInfoButton, "Dir Info", "Directory information", 0, TElementIcon::DirectoryInfo, false, false},
-    {main_names::kServerInfoButton, "Server Info", "Server information", 4, TElementIcon::ServerInfo, false, false},
+    {main_names::kDirInfoButton, "Dir Info", "Directory information", 0, TElementIcon::DirectoryInfo, false,
+     false},
+    {main_names::kServerInfoButton, "Server Info", "Server information", 4, TElementIcon::ServerInfo, false,
+     false},
     {main_names::kTimerButton, "Timer", "Queue timer", 0, TElementIcon::Timer, false, true},
     {main_names::kQuitButton, "Quit", "Quit", 0, TElementIcon::Quit, false, false},
 };
@@ -184,14 +192,17 @@ void TMainForm::BuildElements() {
   Add(main_names::kFailuresPage, TElementKind::TabSheet, main_names::kTabs, "Failures");
 
   Add(main_names::kQueueToolBar, TElementKind::ToolBar, main_names::kQueuePage);
-  TElement& processing = Add(main_names::kQueueProcessingButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Process");
+  TElement& processing =
+      Add(main_names::kQueueProcessingButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Process");
   processing.Hint = "Enable Queue Processing";
   processing.Icon = TElementIcon::PauseQueue;
   processing.Toggle = true;
-  TElement& save = Add(main_names::kSaveQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Save");
+  TElement& save =
+      Add(main_names::kSaveQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Save");
   save.Hint = "Save Queue";
   save.Icon = TElementIcon::SaveQueue;
-  TElement& load = Add(main_names::kLoadQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Load");
+  TElement& load =
+      Add(main_names::kLoadQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Load");
   load.Hint = "Load Queue";
   load.Icon = TElementIcon::LoadQueue;
   AddList(*this, main_names::kQueueList, main_names::kQueuePage, {"Host", "Filename", "Filesize", "Attempt"});
@@ -205,7 +216,8 @@ void TMainForm::BuildElements() {
   threads.Max = kMaxThreads;
   threads.Value = kDefaultThreads;
 
-  AddList(*this, main_names::kDownloadList, main_names::kDownloadsPage, {"Filename", "Status", "Type", "Size"});
+  AddList(*this, main_names::kDownloadList, main_names::kDownloadsPage,
+          {"Filename", "Status", "Type", "Size"});
   AddList(*this, main_names::kArchiveDetailsList, main_names::kDownloadsPage, {"Filename", "Size"});
   Add(main_names::kAttemptsLabel, TElementKind::Label, main_names::kDownloadsPage, "Attempts:");
   Add(main_names::kAttemptsEdit, TElementKind::Edit, main_names::kDownloadsPage).ReadOnly = true;
@@ -214,7 +226,8 @@ void TMainForm::BuildElements() {
   attempts.Max = kMaxAttempts;
   attempts.Value = kDefaultAttempts;
 
-  AddList(*this, main_names::kFailureList, main_names::kFailuresPage, {"Server", "Filename", "Filesize", "Error Msg"});
+  AddList(*this, main_names::kFailureList, main_names::kFailuresPage,
+          {"Server", "Filename", "Filesize", "Error Msg"});
 
   Add(main_names::kLocalHeader, TElementKind::Panel, "", "Local");
   AddList(*this, main_names::kLocalList, "", {"Filename", "Size", "Date"});
@@ -223,7 +236,8 @@ void TMainForm::BuildElements() {
   Add(main_names::kLogBox, TElementKind::Other, "");
   TElement& status = Add(main_names::kStatusBar, TElementKind::StatusBar, "");
   status.Items = {"", "", "", ""};
-  TElement& localUpdates = Add(main_names::kLocalUpdatesButton, TElementKind::SpeedButton, main_names::kStatusBar, "");
+  TElement& localUpdates =
+      Add(main_names::kLocalUpdatesButton, TElementKind::SpeedButton, main_names::kStatusBar, "");
   localUpdates.Hint = "Automatic local updates";
   localUpdates.Icon = TElementIcon::LocalUpdates;
   localUpdates.Toggle = true;

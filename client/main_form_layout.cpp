@@ -31,7 +31,8 @@ void TMainForm::SplitterMoved() {
   // Panels 1 and 2 together lie under the local pane, panel 0 under the tab area.
   view_->SetStatusPanelWidth(0, view_->ControlWidth(main_names::kTabs) + 2);
   // A local pane narrower than panel 1 leaves panel 2 empty rather than of negative width.
-  view_->SetStatusPanelWidth(2, std::max(0, view_->ControlWidth(main_names::kLocalList) - view_->StatusPanelWidth(1) + 1));
+  view_->SetStatusPanelWidth(
+      2, std::max(0, view_->ControlWidth(main_names::kLocalList) - view_->StatusPanelWidth(1) + 1));
   StatusBar1Resize();
 }
 
@@ -41,7 +42,8 @@ void TMainForm::StatusBar1Resize() {
 
 void TMainForm::FormResize() {
   if (view_ && Checked(main_names::kAutosizeSplitterItem)) {
-    const int sum = view_->ControlWidth(main_names::kLocalList) + view_->ControlWidth(main_names::kRemoteList);
+    const int sum =
+        view_->ControlWidth(main_names::kLocalList) + view_->ControlWidth(main_names::kRemoteList);
     view_->SetSplitter(1, sum / 2);
   }
   SplitterMoved();
@@ -54,14 +56,18 @@ void TMainForm::LocalListViewEnter() {
   SetEnabled(main_names::kRefreshButton, true);
 }
 
-void TMainForm::LocalListViewExit() { SetValue(main_names::kLocalHeader, static_cast<int>(kButtonFaceColour)); }
+void TMainForm::LocalListViewExit() {
+  SetValue(main_names::kLocalHeader, static_cast<int>(kButtonFaceColour));
+}
 
 void TMainForm::RemoteListViewEnter() {
   SetValue(main_names::kRemoteHeader, static_cast<int>(paneHeaderColour_));
   SetEnabled(main_names::kRefreshButton, DrelmControl1.Connected());
 }
 
-void TMainForm::RemoteListViewExit() { SetValue(main_names::kRemoteHeader, static_cast<int>(kButtonFaceColour)); }
+void TMainForm::RemoteListViewExit() {
+  SetValue(main_names::kRemoteHeader, static_cast<int>(kButtonFaceColour));
+}
 
 void TMainForm::Panel6Click() { Focus(main_names::kLocalList); }
 

@@ -220,7 +220,8 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
   std::uint8_t versionBytes[2] = {0, 0};
   file.Read(versionBytes, 2);
   const auto version = static_cast<std::uint16_t>(versionBytes[0] | (versionBytes[1] << 8));
-  if (version < kOldestQueueFileVersion) throw EQueueFileError(queue.Message(language::TMessageId::NotAQueueFile));
+  if (version < kOldestQueueFileVersion)
+    throw EQueueFileError(queue.Message(language::TMessageId::NotAQueueFile));
 
   const auto note = [&report](const std::string& line) {
     if (report) report(line);

@@ -8,7 +8,6 @@
 
 namespace drelm::client {
 
-
 TListRow QueueRowOf(const engine::TFTPJob& job, const std::string& unknownSize) {
   TListRow row;
   row.Caption = job.ServerInfo() != nullptr ? job.ServerInfo()->Hostname : std::string();
@@ -38,7 +37,8 @@ void TQueueLists::ShowAll() {
 
 void TQueueLists::QueueRowInserted(int index) {
   if (TMainView* view = View())
-    view->InsertListRow(main_names::kQueueList, index, QueueRowOf(queue_.Job(index), queue_.Message(language::TMessageId::UnknownSize)));
+    view->InsertListRow(main_names::kQueueList, index,
+                        QueueRowOf(queue_.Job(index), queue_.Message(language::TMessageId::UnknownSize)));
 }
 
 void TQueueLists::QueueRowRemoved(int index) {

@@ -174,7 +174,8 @@ void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
 }
 
 void TTransferQueue::UpdateQueueCount() {
-  observer_->QueueCountChanged(platform::FormatText(Message(language::TMessageId::ItemsQueued), {Count()}), Count());
+  observer_->QueueCountChanged(platform::FormatText(Message(language::TMessageId::ItemsQueued), {Count()}),
+                               Count());
 }
 
 // ---- failures -----------------------------------------------------------------------

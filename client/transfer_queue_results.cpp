@@ -16,8 +16,8 @@ namespace drelm::client {
 
 using engine::TDrelm;
 using engine::TFTPJob;
-using platform::FormatText;
 using language::TMessageId;
+using platform::FormatText;
 
 namespace {
 
@@ -67,7 +67,8 @@ void TTransferQueue::DrelmControl1EndDownload(TDrelm& worker) {
 
 void TTransferQueue::DrelmControl1EndUpload(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
-  Log(FormatText(Message(TMessageId::UploadComplete), {worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
+  Log(FormatText(Message(TMessageId::UploadComplete),
+                 {worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
   EndRunning(worker, TJobEnd::UploadDone, &job);
 }
 
@@ -104,8 +105,9 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   row.Icon = download ? qiDownload : qiUpload;
   row.Server = download ? info.Hostname : info.Address;
   row.FileName = path;
-  row.FileSize = job.Size == 0 ? Message(download ? TMessageId::DownloadSizeUnknown : TMessageId::UploadSizeUnknown)
-                               : FormatText("%.0n KB", {static_cast<double>(job.Size) / 1024.0});
+  row.FileSize = job.Size == 0
+                     ? Message(download ? TMessageId::DownloadSizeUnknown : TMessageId::UploadSizeUnknown)
+                     : FormatText("%.0n KB", {static_cast<double>(job.Size) / 1024.0});
   if (download) {
     row.ErrorMsg = worker.ErrorMessage;
   } else if (!worker.LastResponse.empty() && static_cast<unsigned char>(worker.LastResponse[0]) >= '4') {

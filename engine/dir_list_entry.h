@@ -13,7 +13,7 @@ struct TDirListEntry {
   std::uint8_t Kind = dkFile;
   std::string Name;
   std::string Attributes;  // permission column; empty for formats without one
-  std::int64_t Size = 0;  // bytes
+  std::int64_t Size = 0;   // bytes
   TDateTime Date = 0;
 };
 

@@ -93,7 +93,9 @@ bool IsStep(int code) {
 
 }  // namespace
 
-bool TDrelmControl::Wants(int code) const { return !IsStep(code) || StepEvents.load(std::memory_order_relaxed); }
+bool TDrelmControl::Wants(int code) const {
+  return !IsStep(code) || StepEvents.load(std::memory_order_relaxed);
+}
 
 void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
   if (!Wants(code)) return;

@@ -38,7 +38,7 @@ class TFTPJob {
   std::uint8_t Flags = 0;                  // TJobFlag bits
   std::string LocalDir;
   std::string RemoteDir;
-  std::string FileName;  // file; for some kinds a directory or command text
+  std::string FileName;   // file; for some kinds a directory or command text
   std::int64_t Size = 0;  // bytes; 0 = unknown
   TDateTime Date = 0;
   std::int32_t ViewPhase = 0;  // view-file notifications: 1 accepted, 0 a line, 2 end

@@ -28,8 +28,8 @@ std::string DirectoryOfPwdReply(std::string_view reply) {
   std::string_view text = reply.size() > 4 ? reply.substr(4, 1024) : std::string_view();
   if (auto open = text.find('"'); open != std::string_view::npos) {
     auto close = text.find('"', open + 1);
-    return std::string(text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                             : close - open - 1));
+    return std::string(
+        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   }
   if (auto current = text.find(" is current"); current != std::string_view::npos)
     return std::string(text.substr(0, current));

@@ -24,8 +24,8 @@ class TFTPServerInfo {
 
   std::atomic<std::int32_t> JobRefs{0};     // TFTPJob objects that refer to this one
   std::atomic<std::int32_t> ThreadRefs{0};  // workers started for this one
-  std::string Address;   // dotted IPv4 address, filled on the first successful connection
-  std::string Hostname;  // name or address to connect to
+  std::string Address;                      // dotted IPv4 address, filled on the first successful connection
+  std::string Hostname;                     // name or address to connect to
   std::string Username;
   std::string Password;  // plain text in memory
   std::uint16_t Port = 0;

@@ -27,7 +27,8 @@ bool TryStrToInt(std::string_view text, std::int64_t& value) {
 
 std::int64_t StrToInt(std::string_view text) {
   std::int64_t value = 0;
-  if (!TryStrToInt(text, value)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!TryStrToInt(text, value))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return value;
 }
 
@@ -45,7 +46,8 @@ std::string SeparatedField(std::string_view text, int n, char separator) {
     start = next + 1;
   }
   std::size_t end = text.find(separator, start);
-  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return std::string(
+      text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 }  // namespace drelm::engine

@@ -40,7 +40,9 @@ TDrelm::~TDrelm() {
   }
 }
 
-void TDrelm::Start() { thread_ = std::thread([this] { Run(); }); }
+void TDrelm::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void TDrelm::Cancel() {
   PostAbort();

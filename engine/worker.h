@@ -88,7 +88,7 @@ class TDrelm {
 
   // ---- fields (see the notes on who writes what) -------------------------
   bool UseProxy = false;
-  std::atomic<bool> ReuseWhenDone{false};  // owner's mark
+  std::atomic<bool> ReuseWhenDone{false};    // owner's mark
   std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle (owner may set)
   std::atomic<std::int32_t> IdleSeconds{0};
   std::string ProxyServer;
@@ -267,7 +267,7 @@ class TDrelm {
   // The log has said once on this control connection that a PASV reply's
   // address was replaced by the server's own.
   bool passiveHostReplaced_ = false;
-  std::int64_t progressTick_ = 0;   // time and byte count of the last measurement
+  std::int64_t progressTick_ = 0;  // time and byte count of the last measurement
   std::int64_t progressBytes_ = 0;
   platform::TEvent ended_{/*autoReset=*/false};
   std::thread thread_;

@@ -79,7 +79,8 @@ void TDrelm::Download() {
     PrepareData();
     SelectTransferType(ascii ? 'A' : 'I');
     std::int64_t resumeOffset = -1;
-    if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 && localSize < Job.Size) {
+    if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 &&
+        localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
         throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
       resumeOffset = localSize - kResumeOverlap;

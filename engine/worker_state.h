@@ -28,16 +28,26 @@ enum TWorkerState : std::uint8_t {
 // The state a worker enters for a job kind (known kinds only).
 constexpr TWorkerState StateOfJobKind(std::uint8_t kind) {
   switch (kind) {
-    case jkIdle: return wsIdle;
-    case jkScanIncoming: return wsExploring;
-    case jkChangeDir: return wsChangingDir;
-    case jkList: return wsListing;
-    case jkExplore: return wsExploring;
-    case jkLocExplore: return wsPreparingUpload;
-    case jkDownload: return wsDownloading;
-    case jkUpload: return wsUploading;
-    case jkRecDelete: return wsDeletingTree;
-    default: return wsBusy;  // jkCustom, jkViewFile
+    case jkIdle:
+      return wsIdle;
+    case jkScanIncoming:
+      return wsExploring;
+    case jkChangeDir:
+      return wsChangingDir;
+    case jkList:
+      return wsListing;
+    case jkExplore:
+      return wsExploring;
+    case jkLocExplore:
+      return wsPreparingUpload;
+    case jkDownload:
+      return wsDownloading;
+    case jkUpload:
+      return wsUploading;
+    case jkRecDelete:
+      return wsDeletingTree;
+    default:
+      return wsBusy;  // jkCustom, jkViewFile
   }
 }
 

@@ -9,8 +9,8 @@ namespace drelm::forms {
 namespace {
 
 bool IsCheckable(TElementKind kind) {
-  return kind == TElementKind::CheckBox || kind == TElementKind::RadioButton || kind == TElementKind::MenuItem ||
-         kind == TElementKind::ToolButton;
+  return kind == TElementKind::CheckBox || kind == TElementKind::RadioButton ||
+         kind == TElementKind::MenuItem || kind == TElementKind::ToolButton;
 }
 
 language::TComponentKind TranslationKind(TElementKind kind) {
@@ -93,7 +93,8 @@ std::vector<const TElement*> TForm::Children(const std::string& owner) const {
 }
 
 bool TForm::HasChildren(const std::string& owner) const {
-  return std::any_of(elements_.begin(), elements_.end(), [&](const auto& element) { return element->Owner == owner; });
+  return std::any_of(elements_.begin(), elements_.end(),
+                     [&](const auto& element) { return element->Owner == owner; });
 }
 
 bool TForm::IsOwnedBy(const std::string& name, const std::string& owner) const {
@@ -161,8 +162,8 @@ void TForm::ApplyChecked(TElement& element, bool checked) {
   element.Checked = checked;
   if (checked && element.Kind == TElementKind::RadioButton) {
     for (const auto& other : elements_) {
-      if (other.get() != &element && other->Kind == TElementKind::RadioButton && other->Owner == element.Owner &&
-          other->Checked) {
+      if (other.get() != &element && other->Kind == TElementKind::RadioButton &&
+          other->Owner == element.Owner && other->Checked) {
         other->Checked = false;
         Changed(*other, TElementProperty::Checked);
       }
@@ -204,7 +205,6 @@ void TForm::SetHint(const std::string& name, const std::string& hint) {
   element.Hint = hint;
   Changed(element, TElementProperty::Hint);
 }
-
 
 void TForm::Click(const std::string& name) {
   Element(name);
@@ -329,7 +329,8 @@ TMenuTarget::TMenuTarget(TForm& form, std::string menu) : form_(form), menu_(std
 std::vector<language::TTranslatableComponent> TMenuTarget::Components() const {
   std::vector<language::TTranslatableComponent> items;
   for (const TElement* element : form_.Elements()) {
-    if (element->Name == menu_ || (element->Kind == TElementKind::MenuItem && form_.IsOwnedBy(element->Name, menu_))) {
+    if (element->Name == menu_ ||
+        (element->Kind == TElementKind::MenuItem && form_.IsOwnedBy(element->Name, menu_))) {
       items.push_back({element->Name, language::TComponentKind::Caption, 0});
     }
   }

@@ -9,7 +9,7 @@
 namespace drelm::forms {
 
 enum class TElementKind {
-  Form,         // the window itself; its caption is the window title
+  Form,  // the window itself; its caption is the window title
   Label,
   Button,
   ToolBar,
@@ -26,9 +26,9 @@ enum class TElementKind {
   GroupBox,
   PageControl,  // tabs: Items are the tab titles, Value the active page
   TabSheet,
-  ListView,     // Items are the column titles
+  ListView,  // Items are the column titles
   ComboBox,
-  StatusBar,    // Items are the panel texts
+  StatusBar,  // Items are the panel texts
   Panel,
   Other,
 };

@@ -41,9 +41,8 @@ inline std::string EncodeEveryByte(std::string_view s) {
 }
 
 inline bool SameParse(const engine::TURLData& a, const engine::TURLData& b) {
-  return a.Host == b.Host && a.Username == b.Username && a.Password == b.Password &&
-         a.Port == b.Port && a.Flags == b.Flags && a.RemoteDir == b.RemoteDir &&
-         a.FileName == b.FileName;
+  return a.Host == b.Host && a.Username == b.Username && a.Password == b.Password && a.Port == b.Port &&
+         a.Flags == b.Flags && a.RemoteDir == b.RemoteDir && a.FileName == b.FileName;
 }
 
 }  // namespace parse_url_detail
@@ -90,7 +89,8 @@ inline const char* CheckParseURL(std::string_view input) {
   // were written encoded; an http URL is not decoded at all.
   if (isHTTP || text.find('%') == std::string_view::npos) {
     if (url.Username.find_first_of(":/@") != std::string::npos) return "Username holds ':', '/' or '@'";
-    if (url.Password != engine::kDefaultAnonymousPassword && url.Password.find_first_of("/@") != std::string::npos)
+    if (url.Password != engine::kDefaultAnonymousPassword &&
+        url.Password.find_first_of("/@") != std::string::npos)
       return "Password from the URL holds '/' or '@'";
   }
   if (url.FileName.find('/') != std::string::npos) return "FileName holds '/'";

@@ -3,7 +3,6 @@
 // in its order, with the Qt views of the main window and its dialogs. Used by
 // the drelmftp program and by the Qt tests. GUI thread only.
 #include <QString>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -47,7 +47,8 @@ class TInputForwarder : public QObject {
       }
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            qobject_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            qobject_cast<QWidget*>(watched)->rect().contains(
+                static_cast<QMouseEvent*>(event)->position().toPoint())) {
           form_.UserClick(name_);
         }
         break;
@@ -114,7 +115,8 @@ void TFormBinder::Forward(QObject* object, const std::string& name) {
     return;
   }
   if (auto* box = qobject_cast<QCheckBox*>(object)) {
-    QObject::connect(box, &QCheckBox::toggled, box, [form, name](bool on) { form->UserSetChecked(name, on); });
+    QObject::connect(box, &QCheckBox::toggled, box,
+                     [form, name](bool on) { form->UserSetChecked(name, on); });
     return;
   }
   if (auto* radio = qobject_cast<QRadioButton*>(object)) {
@@ -141,11 +143,13 @@ void TFormBinder::Forward(QObject* object, const std::string& name) {
     return;
   }
   if (auto* spin = qobject_cast<QSpinBox*>(object)) {
-    QObject::connect(spin, &QSpinBox::valueChanged, spin, [form, name](int value) { form->UserSetValue(name, value); });
+    QObject::connect(spin, &QSpinBox::valueChanged, spin,
+                     [form, name](int value) { form->UserSetValue(name, value); });
     return;
   }
   if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [form, name](int page) { form->UserSetValue(name, page); });
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                     [form, name](int page) { form->UserSetValue(name, page); });
     return;
   }
   if (auto* list = qobject_cast<QAbstractItemView*>(object)) {
@@ -214,7 +218,8 @@ void TFormBinder::Show(const TElement& element, TElementProperty property) {
       return;
     case TElementProperty::Visible:
       // Pages are shown by their tab control, windows by their owners.
-      if (element.Kind != TElementKind::Form && element.Kind != TElementKind::TabSheet && !widget->isWindow()) {
+      if (element.Kind != TElementKind::Form && element.Kind != TElementKind::TabSheet &&
+          !widget->isWindow()) {
         widget->setVisible(element.Visible);
       }
       return;
@@ -240,12 +245,12 @@ void TFormBinder::Show(const TElement& element, TElementProperty property) {
     return;
   }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    if (property == TElementProperty::Caption && !(qobject_cast<QToolButton*>(widget) && button->text().isEmpty() &&
-                                                   element.Caption.empty())) {
+    if (property == TElementProperty::Caption &&
+        !(qobject_cast<QToolButton*>(widget) && button->text().isEmpty() && element.Caption.empty())) {
       button->setText(caption);
     }
-    if (property == TElementProperty::Checked && (element.Kind == TElementKind::CheckBox ||
-                                                  element.Kind == TElementKind::RadioButton)) {
+    if (property == TElementProperty::Checked &&
+        (element.Kind == TElementKind::CheckBox || element.Kind == TElementKind::RadioButton)) {
       if (auto* radio = qobject_cast<QRadioButton*>(button); radio && !element.Checked) {
         // An exclusive group cannot uncheck its last button by itself.
         radio->setAutoExclusive(false);
@@ -255,7 +260,8 @@ void TFormBinder::Show(const TElement& element, TElementProperty property) {
         button->setChecked(element.Checked);
       }
     }
-    if (property == TElementProperty::Down && button->isCheckable() && element.Kind == TElementKind::ToolButton) {
+    if (property == TElementProperty::Down && button->isCheckable() &&
+        element.Kind == TElementKind::ToolButton) {
       button->setChecked(element.Down);
     }
     return;

@@ -6,7 +6,6 @@
 // keeps down stays down whatever Qt did with the click. GUI thread only.
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <string>

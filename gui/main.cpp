@@ -1,10 +1,10 @@
 // drelmftp: the desktop FTP client.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <filesystem>
-#include <unistd.h>
 
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
   if (!std::filesystem::exists(options.HelpFile)) options.HelpFile = DRELM_HELP_INSTALLED;
 
   std::vector<std::string> arguments;
-  for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+  for (const QString& argument : QCoreApplication::arguments().mid(1))
+    arguments.push_back(argument.toStdString());
 
   drelm::gui::TDesktopClient client(options);
   client.Start(arguments);

@@ -24,12 +24,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "gui/gradient_caption.h"
-#include "gui/status_panels.h"
 #include "gui/qt_colors.h"
+#include "gui/status_panels.h"
 
 namespace drelm::gui {
 
@@ -316,12 +315,13 @@ void TMainWindow::BuildStatusBar() {
   button->setIcon(IconOf(style(), localUpdates.Icon));
   status_->PlaceControl(button, 0);
   status_->OnResize = [this] { form_.StatusBar1Resize(); };
-  binder_.SetApplier(main_names::kStatusBar, [this](const TElement& element, forms::TElementProperty property) {
-    if (property != forms::TElementProperty::Items) return;
-    for (int i = 0; i < 4 && i < static_cast<int>(element.Items.size()); ++i) {
-      status_->Panel(i)->setText(ToQString(element.Items[i]));
-    }
-  });
+  binder_.SetApplier(main_names::kStatusBar,
+                     [this](const TElement& element, forms::TElementProperty property) {
+                       if (property != forms::TElementProperty::Items) return;
+                       for (int i = 0; i < 4 && i < static_cast<int>(element.Items.size()); ++i) {
+                         status_->Panel(i)->setText(ToQString(element.Items[i]));
+                       }
+                     });
 }
 
 void TMainWindow::ShowHeaderStrip(QLabel* strip, const TElement& element, forms::TElementProperty property) {

@@ -4,7 +4,6 @@
 // colours, the status bar with four panels, the gradient caption bar and
 // the tray icon) and forwards the user's input to it. GUI thread only.
 #include <QMainWindow>
-
 #include <map>
 
 #include "client/main_form.h"

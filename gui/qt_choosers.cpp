@@ -23,7 +23,8 @@ std::optional<settings::TColor> TQtChoosers::ChooseColor(settings::TColor curren
 }
 
 std::optional<std::string> TQtChoosers::ChooseWaveFile(const std::string& folder) {
-  const QString file = QFileDialog::getOpenFileName(parent_, QString(), ToQString(folder), "Wave Files (*.wav)");
+  const QString file =
+      QFileDialog::getOpenFileName(parent_, QString(), ToQString(folder), "Wave Files (*.wav)");
   if (file.isEmpty()) return std::nullopt;
   return FromQString(file);
 }

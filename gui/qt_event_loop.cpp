@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace drelm::gui {
@@ -75,7 +74,8 @@ void TQtEventLoop::CancelTimer(platform::TLoopId timer) {
 }
 
 void TQtEventLoop::Post(platform::TLoopCallback callback) {
-  QMetaObject::invokeMethod(this, [callback = std::move(callback)] { callback(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [callback = std::move(callback)] { callback(); }, Qt::QueuedConnection);
 }
 
 void TQtEventLoop::Run() {

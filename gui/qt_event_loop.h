@@ -5,7 +5,6 @@
 //
 // Threads: Post and Quit from any thread; the rest from the GUI thread.
 #include <QObject>
-
 #include <atomic>
 #include <map>
 #include <memory>
@@ -25,7 +24,8 @@ class TQtEventLoop final : public QObject, public platform::TEventLoop {
 
   platform::TLoopId WatchReadable(int fd, platform::TLoopCallback callback) override;
   void Unwatch(platform::TLoopId watch) override;
-  platform::TLoopId StartTimer(std::int64_t intervalMs, bool repeating, platform::TLoopCallback callback) override;
+  platform::TLoopId StartTimer(std::int64_t intervalMs, bool repeating,
+                               platform::TLoopCallback callback) override;
   void CancelTimer(platform::TLoopId timer) override;
   void Post(platform::TLoopCallback callback) override;
   void Run() override;

@@ -1,7 +1,6 @@
 #include "gui/status_panels.h"
 
 #include <QLabel>
-
 #include <algorithm>
 
 namespace drelm::gui {
@@ -26,9 +25,8 @@ void TStatusPanels::SetPanelWidth(int index, int width) {
 }
 
 void TStatusPanels::PlaceControl(QWidget* control, int left) {
-  auto found = std::find_if(controls_.begin(), controls_.end(), [control](const auto& entry) {
-    return entry.first == control;
-  });
+  auto found = std::find_if(controls_.begin(), controls_.end(),
+                            [control](const auto& entry) { return entry.first == control; });
   if (found == controls_.end()) {
     controls_.emplace_back(control, left);
   } else {
@@ -58,7 +56,8 @@ void TStatusPanels::Arrange() {
   }
   for (const auto& [control, x] : controls_) {
     if (!control) continue;
-    const QSize size = control->sizeHint().boundedTo(control->maximumSize()).boundedTo(QSize(width(), height()));
+    const QSize size =
+        control->sizeHint().boundedTo(control->maximumSize()).boundedTo(QSize(width(), height()));
     control->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
     control->raise();
   }

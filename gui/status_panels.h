@@ -5,7 +5,6 @@
 // GUI thread only.
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <vector>
 

@@ -27,8 +27,7 @@ TWaitResult WaitForHandle(int fd, bool forRead, std::int64_t timeoutMs) {
   for (;;) {
     std::int64_t remaining = timeoutMs < 0 ? -1 : deadline - TickCount();
     if (timeoutMs >= 0 && remaining < 0) remaining = 0;
-    pollfd fds[2] = {{fd, static_cast<short>(forRead ? POLLIN : POLLOUT), 0},
-                     {abort.Handle(), POLLIN, 0}};
+    pollfd fds[2] = {{fd, static_cast<short>(forRead ? POLLIN : POLLOUT), 0}, {abort.Handle(), POLLIN, 0}};
     int n = poll(fds, 2, SliceOf(remaining));
     if (n < 0) {
       if (errno == EINTR) continue;

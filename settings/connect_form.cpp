@@ -17,7 +17,7 @@ struct TTextField {
   const char* What;
 };
 constexpr TTextField kTextFields[] = {
-    {kHostEdit, "host name"},          {kUserEdit, "user name"},         {kPasswordEdit, "password"},
+    {kHostEdit, "host name"},          {kUserEdit, "user name"},        {kPasswordEdit, "password"},
     {kRemoteDirEdit, "remote folder"}, {kLocalDirEdit, "local folder"},
 };
 

@@ -69,7 +69,8 @@ constexpr TBinding kEditBindings[] = {
 
 // The firewall radio buttons in mode order 0 to 3.
 constexpr const char* kProxyRadios[4] = {options_names::kNoProxyRadio, options_names::kPassiveModeRadio,
-                                         options_names::kUserAtHostRadio, options_names::kUserAtHostLoginRadio};
+                                         options_names::kUserAtHostRadio,
+                                         options_names::kUserAtHostLoginRadio};
 
 std::string HexColor(TColor color) {
   char text[16];
@@ -191,8 +192,10 @@ void TDataModule1::Handle() {
   numberField("ConTimeout", options_names::kTimeoutEdit, [this](std::int32_t s) { control_.Timeout = s; });
   numberField("ConRetries", options_names::kLoginAttemptsEdit,
               [this](std::int32_t n) { control_.ConRetries = static_cast<std::uint16_t>(n & 0xFFFF); });
-  numberField("RetryDelay", options_names::kRetryDelayEdit, [this](std::int32_t s) { control_.RetryDelay = s; });
-  numberField("IdleTimeout", options_names::kIdleTimeoutEdit, [this](std::int32_t s) { control_.Idletimeout = s; });
+  numberField("RetryDelay", options_names::kRetryDelayEdit,
+              [this](std::int32_t s) { control_.RetryDelay = s; });
+  numberField("IdleTimeout", options_names::kIdleTimeoutEdit,
+              [this](std::int32_t s) { control_.Idletimeout = s; });
 
   // A boolean the main window shows and gives back.
   auto windowFlag = [](TRegBoolVariable& v, std::function<void(bool)> apply, std::function<bool()> current) {
@@ -396,7 +399,8 @@ void TDataModule1::ReadProxyServer() {
     options_.SetText(options_names::kProxyUserEdit, "");
     options_.SetText(options_names::kProxyPasswordEdit, "");
   } else {
-    options_.SetText(options_names::kProxyHostEdit, ValueField(value, ':', 1) + ":" + ValueField(value, ':', 2));
+    options_.SetText(options_names::kProxyHostEdit,
+                     ValueField(value, ':', 1) + ":" + ValueField(value, ':', 2));
     options_.SetText(options_names::kProxyUserEdit, ValueField(value, ':', 3));
     options_.SetText(options_names::kProxyPasswordEdit, ValueField(value, ':', 4));
   }

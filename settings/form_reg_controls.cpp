@@ -6,7 +6,8 @@
 
 namespace drelm::settings {
 
-TFormRegEdit::TFormRegEdit(forms::TForm& form, std::string element) : form_(form), element_(std::move(element)) {
+TFormRegEdit::TFormRegEdit(forms::TForm& form, std::string element)
+    : form_(form), element_(std::move(element)) {
   form_.Element(element_);
 }
 

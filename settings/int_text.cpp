@@ -36,7 +36,8 @@ std::optional<std::int32_t> TryStrToInt(const std::string& text) {
     return negative ? static_cast<std::int32_t>(0u - bits) : result;
   }
   if (negative ? value > 2147483648ull : value > 2147483647ull) return std::nullopt;
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value)) : static_cast<std::int32_t>(value);
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
+                  : static_cast<std::int32_t>(value);
 }
 
 std::int32_t StrToInt(const std::string& text) {

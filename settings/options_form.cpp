@@ -31,7 +31,9 @@ TOptionsForm::TOptionsForm() : TForm(kForm, "Options") {
 
 void TOptionsForm::Build() {
   Add(kCaptionBarElement, TElementKind::Other, "");
-  auto page = [this](const char* name, const char* caption) { Add(name, TElementKind::TabSheet, kPages, caption); };
+  auto page = [this](const char* name, const char* caption) {
+    Add(name, TElementKind::TabSheet, kPages, caption);
+  };
   auto group = [this](const char* name, const char* owner, const char* caption) {
     Add(name, TElementKind::GroupBox, owner, caption);
   };
@@ -52,7 +54,8 @@ void TOptionsForm::Build() {
   };
 
   TElement& pages = Add(kPages, TElementKind::PageControl, "");
-  pages.Items = {"Appearance", "Files", "Transfers", "Sounds", "Firewall", "Connections", "HTTP", "File Types"};
+  pages.Items = {"Appearance", "Files",       "Transfers", "Sounds",
+                 "Firewall",   "Connections", "HTTP",      "File Types"};
   page(kAppearancePage, "Appearance");
   page(kFilesPage, "Files");
   page(kTransfersPage, "Transfers");
@@ -87,7 +90,8 @@ void TOptionsForm::Build() {
   check(kLogCommandsCheckBox, kLogFilesGroup, "Log FTP commands and responses (ftpcmd.txt)");
   check(kLogDownloadsCheckBox, kLogFilesGroup, "Log Downloads (download.txt)");
   check(kLogUploadsCheckBox, kLogFilesGroup, "Log Uploads (upload.txt)");
-  label(kLogFilesNote, kLogFilesGroup, "Logfiles are placed in program directory, and they are flushed after 500 KB Size");
+  label(kLogFilesNote, kLogFilesGroup,
+        "Logfiles are placed in program directory, and they are flushed after 500 KB Size");
 
   // Transfers
   group(kFtpGroup, kTransfersPage, "FTP Options");
@@ -160,10 +164,13 @@ void TOptionsForm::Wire() {
     if (std::optional<TFontChoice> font = Choosers->ChooseFont(sampleFont_)) SetSampleFont(*font);
   });
   for (int i = 0; i < 3; ++i) {
-    OnClick(i == 0 ? kFirstColorButton : i == 1 ? kSecondColorButton : kTextColorButton, [this, i] {
-      if (!Choosers) return;
-      if (std::optional<TColor> color = Choosers->ChooseColor(samples_[i])) SetSampleColor(i, *color);
-    });
+    OnClick(i == 0   ? kFirstColorButton
+            : i == 1 ? kSecondColorButton
+                     : kTextColorButton,
+            [this, i] {
+              if (!Choosers) return;
+              if (std::optional<TColor> color = Choosers->ChooseColor(samples_[i])) SetSampleColor(i, *color);
+            });
   }
   for (const TSoundRow& row : kSoundRows) {
     OnClick(row.CheckBox, [this, row] {
@@ -177,7 +184,8 @@ void TOptionsForm::Wire() {
   }
   OnClick(kUrlFolderButton, [this] {
     if (!Choosers) return;
-    if (std::optional<std::string> folder = Choosers->ChooseFolder("", Text(kUrlFolderEdit))) SetText(kUrlFolderEdit, *folder);
+    if (std::optional<std::string> folder = Choosers->ChooseFolder("", Text(kUrlFolderEdit)))
+      SetText(kUrlFolderEdit, *folder);
   });
   for (const char* radio : {kUserAtHostRadio, kPassiveModeRadio, kNoProxyRadio, kUserAtHostLoginRadio}) {
     OnClick(radio, [this] { UpdateProxyFields(); });

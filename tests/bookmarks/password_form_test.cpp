@@ -1,7 +1,8 @@
 // The password prompts: confirmation, cancelling, one dialog at a time.
+#include "bookmarks/password_form.h"
+
 #include <gtest/gtest.h>
 
-#include "bookmarks/password_form.h"
 #include "tests/support/scripted_form_view.h"
 
 using drelm::bookmarks::AskNewPassword;
@@ -103,7 +104,8 @@ TEST_F(PasswordPrompt, SinglePromptHidesTheSecondFieldAndSkipsTheCheck) {
 TEST_F(PasswordPrompt, RequestWhileADialogIsOpenFailsWithoutShowingAnything) {
   bool nested = true;
   std::string inner = "untouched";
-  script = {[&](TForm&) { nested = AskPassword(prompts, "second", inner); }, Press(password_names::kCancelButton)};
+  script = {[&](TForm&) { nested = AskPassword(prompts, "second", inner); },
+            Press(password_names::kCancelButton)};
   std::string outer;
   EXPECT_FALSE(AskPassword(prompts, "first", outer));
   EXPECT_FALSE(nested);

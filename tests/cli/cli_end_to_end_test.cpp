@@ -232,7 +232,7 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
 // The account of a URL's server in `control`, added in passive mode when
 // it is not there yet.
 drelm::engine::TFTPServerInfo* PassiveAccount(drelm::engine::TDrelmControl& control,
-                                               const drelm::engine::TURLData& data) {
+                                              const drelm::engine::TURLData& data) {
   using namespace drelm::engine;
   if (TFTPServerInfo* known = control.FindServerInfo(data.Host, data.Username, data.Port)) return known;
   auto info = std::make_unique<TFTPServerInfo>();

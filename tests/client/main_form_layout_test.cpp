@@ -7,8 +7,8 @@
 #include "platform/registry_file.h"
 #include "tests/client/recording_main_view.h"
 #include "tests/engine/worker_scripts.h"
-#include "tests/support/scripted_ftp_server.h"
 #include "tests/support/scripted_form_view.h"
+#include "tests/support/scripted_ftp_server.h"
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::client;
@@ -49,7 +49,9 @@ class MainWindowLayout : public ::testing::Test {
       view = made.get();
       return made;
     };
-    host.MakeOptionsView = [](drelm::settings::TOptionsForm& form) { return std::make_unique<TScriptedFormView>(form); };
+    host.MakeOptionsView = [](drelm::settings::TOptionsForm& form) {
+      return std::make_unique<TScriptedFormView>(form);
+    };
     program = std::make_unique<TDrelmProgram>(host);
     program->Start({});
     return program->MainForm();
@@ -114,7 +116,8 @@ TEST_F(MainWindowLayout, ClickingAStripFocusesItsPaneWhenThePaneCanTakeTheFocus)
   view->Focused.clear();
   form.UserClick(main_names::kLocalHeader);
   form.UserClick(main_names::kRemoteHeader);
-  EXPECT_EQ(view->Focused, std::vector<std::string>{main_names::kLocalList}) << "the remote pane is disabled at start";
+  EXPECT_EQ(view->Focused, std::vector<std::string>{main_names::kLocalList})
+      << "the remote pane is disabled at start";
 
   form.SetEnabled(main_names::kRemoteList, true);
   form.SetVisible(main_names::kRemoteList, false);
@@ -153,7 +156,8 @@ TEST_F(MainWindowLayout, StatusPanelsAndSpeedButtonFollowTheWidthsAboveThem) {
   };
   TMainForm& form = Start();
   for (const TCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.Tabs << "/" << c.Local << "/" << c.Remote << " autosize " << c.AutoSize);
+    SCOPED_TRACE(::testing::Message()
+                 << c.Tabs << "/" << c.Local << "/" << c.Remote << " autosize " << c.AutoSize);
     form.SetAutoSizeChecked(c.AutoSize);
     view->Splitters[0] = c.Tabs;
     view->Splitters[1] = c.Local;

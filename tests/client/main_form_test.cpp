@@ -163,10 +163,10 @@ TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUn
   EXPECT_EQ(form.DrelmControl1.ThreadCount(), 0);
   ASSERT_EQ(form.Queue().Count(), 3);
   EXPECT_EQ(Texts(view->Rows[main_names::kQueueList]), (std::vector<std::vector<std::string>>{
-                                                {"files.example.org", "a.txt", "unknown", "1/3"},
-                                                {"files.example.org", "b.bin", "2 KB", "1/3"},
-                                                {"files.example.org", "c.iso", "5,120 KB", "1/3"},
-                                            }));
+                                                           {"files.example.org", "a.txt", "unknown", "1/3"},
+                                                           {"files.example.org", "b.bin", "2 KB", "1/3"},
+                                                           {"files.example.org", "c.iso", "5,120 KB", "1/3"},
+                                                       }));
   EXPECT_EQ(view->Rows[main_names::kQueueList][0].Icon, qiDownload);
   EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "3 Items queued.");
 
@@ -232,7 +232,8 @@ TEST_F(MainWindow, TheTransferSwitchesOfTheToolBarSetTheQueuesFlags) {
   for (const TCase& c : cases) {
     form.UserClick(c.Button);
     EXPECT_EQ(queue.Switches.Type, c.Type) << c.Button;
-    for (const char* button : {main_names::kBinaryTypeButton, main_names::kAsciiTypeButton, main_names::kAutoTypeButton})
+    for (const char* button :
+         {main_names::kBinaryTypeButton, main_names::kAsciiTypeButton, main_names::kAutoTypeButton})
       EXPECT_EQ(form.Element(button).Down, std::string(button) == c.Button) << c.Button << " then " << button;
   }
   form.UserClick(main_names::kResumeButton);
@@ -253,10 +254,10 @@ TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailed
   form.UserClick(main_names::kQueueProcessingButton);  // processing on: workers start and are refused
   ASSERT_TRUE(loop.RunUntil([&] { return view->Rows[main_names::kFailureList].size() == 3; }, 20000));
   EXPECT_EQ(Texts(view->Rows[main_names::kFailureList]), (std::vector<std::vector<std::string>>{
-                                                      {"127.0.0.1", "/pub/c.iso", "", ""},
-                                                      {"127.0.0.1", "/pub/b.bin", "", ""},
-                                                      {"127.0.0.1", "/pub/a.txt", "", ""},
-                                                  }));
+                                                             {"127.0.0.1", "/pub/c.iso", "", ""},
+                                                             {"127.0.0.1", "/pub/b.bin", "", ""},
+                                                             {"127.0.0.1", "/pub/a.txt", "", ""},
+                                                         }));
   EXPECT_TRUE(view->Rows[main_names::kQueueList].empty());
   EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "0 Items queued.");
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
@@ -491,7 +492,8 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
   EXPECT_EQ(form.Element(main_names::kFileMenu).Caption, "&Datei");
   EXPECT_EQ(form.Element(main_names::kExitItem).Caption, "&Beenden");
   EXPECT_EQ(form.Element(main_names::kTrayShutdownItem).Caption, "Herunterfahren");
-  EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...") << "no key: the built-in caption stays";
+  EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...")
+      << "no key: the built-in caption stays";
   EXPECT_EQ(started.OptionsForm().Element(options_names::kAcceptButton).Caption, "Übernehmen");
   EXPECT_EQ(started.ConnectForm().Element(connect_names::kHostLabel).Caption, "&Server oder URL:");
 

@@ -28,7 +28,8 @@ class TRecordingMainView : public TMainView {
   settings::TWindowSize Size{1024, 700, false};
   std::vector<settings::TFontChoice> Fonts;
   settings::TCaptionColors Colors{};
-  std::map<std::string, std::vector<int>> Columns{{main_names::kLocalList, {120, 60, 90}}, {main_names::kRemoteList, {120, 60, 90, 80}}};
+  std::map<std::string, std::vector<int>> Columns{{main_names::kLocalList, {120, 60, 90}},
+                                                  {main_names::kRemoteList, {120, 60, 90, 80}}};
   int Splitters[3] = {250, 400, 120};
   int RemoteWidth = 400;
   int StatusPanels[4] = {0, 0, 0, 0};
@@ -52,7 +53,9 @@ class TRecordingMainView : public TMainView {
     return answer;
   }
   void SetApplicationTitle(const std::string& title) override { Title = title; }
-  void AppendLogLine(const std::string& text, settings::TColor color) override { LogLines.emplace_back(text, color); }
+  void AppendLogLine(const std::string& text, settings::TColor color) override {
+    LogLines.emplace_back(text, color);
+  }
   void DeleteFirstLogLine() override {
     LogLines.erase(LogLines.begin());
     ++DeletedLogLines;
@@ -66,7 +69,9 @@ class TRecordingMainView : public TMainView {
   void SetMainFont(const settings::TFontChoice& font) override { Fonts.push_back(font); }
   void SetCaptionColors(const settings::TCaptionColors& colors) override { Colors = colors; }
   int ColumnWidth(const std::string& list, int column) const override { return Columns.at(list).at(column); }
-  void SetColumnWidth(const std::string& list, int column, int width) override { Columns[list].at(column) = width; }
+  void SetColumnWidth(const std::string& list, int column, int width) override {
+    Columns[list].at(column) = width;
+  }
   // The rows each list shows, and how deep its batch updates are nested.
   std::map<std::string, std::vector<TListRow>> Rows;
   std::map<std::string, int> OpenBatches;

@@ -166,7 +166,8 @@ TEST_F(DrelmControlDispatch, WithoutStepEventsOnlyTheStepsOfAWorkerRaiseNothing)
   });
   std::vector<std::string> expected;
   for (const TRow& row : kTable) {
-    const bool step = row.code == 1128 || row.code == 1130 || row.code == 1133 || row.code == 1135 || row.code == 1145;
+    const bool step =
+        row.code == 1128 || row.code == 1130 || row.code == 1133 || row.code == 1135 || row.code == 1145;
     if (*row.other && !step) expected.emplace_back(row.other);
   }
   const std::vector<std::string> raised = RaisedNames();

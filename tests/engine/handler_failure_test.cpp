@@ -1,11 +1,11 @@
 // Where an exception that escaped an event handler is told.
+#include "engine/handler_failure.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "engine/handler_failure.h"
 
 using drelm::engine::ReportHandlerFailure;
 

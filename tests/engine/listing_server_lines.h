@@ -73,10 +73,10 @@ inline const TServerLine kServerLines[] = {
      "[RWCEAFMS]", 512, At(2024, 1, 16, 18, 53)},
     {"UpperCaseMonth", "-rw-r--r--   1 ftp      ftp          2000 MAR 03  2021 SHOUT.TXT", kUnix, dkFile,
      "SHOUT.TXT", "-rw-r--r--", 2000, At(2021, 3, 3, 12, 0)},
-    {"SizeBeyond32Bits", "-rw-r--r--   1 ftp      ftp    5368709120 Jan 01  2020 dvd.iso", kUnix,
-     dkFile, "dvd.iso", "-rw-r--r--", 5368709120, At(2020, 1, 1, 12, 0)},
-    {"SizeAbsurdlyLargeIsClamped", "-rw-r--r--   1 ftp      ftp    99999999999999999999 Jan 01  2020 max.bin", kUnix, dkFile,
-     "max.bin", "-rw-r--r--", 1000000000000000000, At(2020, 1, 1, 12, 0)},
+    {"SizeBeyond32Bits", "-rw-r--r--   1 ftp      ftp    5368709120 Jan 01  2020 dvd.iso", kUnix, dkFile,
+     "dvd.iso", "-rw-r--r--", 5368709120, At(2020, 1, 1, 12, 0)},
+    {"SizeAbsurdlyLargeIsClamped", "-rw-r--r--   1 ftp      ftp    99999999999999999999 Jan 01  2020 max.bin",
+     kUnix, dkFile, "max.bin", "-rw-r--r--", 1000000000000000000, At(2020, 1, 1, 12, 0)},
 
     // DOS style (IIS and Windows NT).
     {"IIS_DirectoryAmPm", "06-14-24  03:45PM       <DIR>          My Folder", kDos, dkDirectory, "My Folder",
@@ -95,8 +95,8 @@ inline const TServerLine kServerLines[] = {
      8192, At(1999, 1, 5, 17, 30)},
     {"WindowsNT_24HourDirectory", "01-05-99  17:30       <DIR>          system32", kDos, dkDirectory,
      "system32", "", 0, At(1999, 1, 5, 17, 30)},
-    {"IIS_SizeBeyond32Bits", "06-14-24  11:02AM           8589934592 disk.img", kDos, dkFile,
-     "disk.img", "", 8589934592, At(2024, 6, 14, 11, 2)},
+    {"IIS_SizeBeyond32Bits", "06-14-24  11:02AM           8589934592 disk.img", kDos, dkFile, "disk.img", "",
+     8589934592, At(2024, 6, 14, 11, 2)},
 
     // Fixed columns (OS/2).
     {"OS2_Directory", "                 0           DIR   05-12-97   16:44  PSFONTS", kFixed, dkDirectory,

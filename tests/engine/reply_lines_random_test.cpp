@@ -28,7 +28,8 @@ std::string RandomText(std::mt19937& rng, int maxLength) {
   static const std::string kChars = "abc XYZ 0123456789-\"/\\:()=,.\t\xe4\xff";
   std::string text;
   const int length = std::uniform_int_distribution<int>(0, maxLength)(rng);
-  for (int i = 0; i < length; ++i) text += kChars[std::uniform_int_distribution<std::size_t>(0, kChars.size() - 1)(rng)];
+  for (int i = 0; i < length; ++i)
+    text += kChars[std::uniform_int_distribution<std::size_t>(0, kChars.size() - 1)(rng)];
   return text;
 }
 
@@ -36,9 +37,8 @@ TGeneratedReply MakeReply(std::mt19937& rng) {
   TGeneratedReply reply;
   reply.Code = std::uniform_int_distribution<int>(100, 599)(rng);
   const std::string code = std::to_string(reply.Code);
-  const int continuation = std::uniform_int_distribution<int>(0, 3)(rng) == 0
-                               ? std::uniform_int_distribution<int>(1, 6)(rng)
-                               : 0;
+  const int continuation =
+      std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? std::uniform_int_distribution<int>(1, 6)(rng) : 0;
   if (continuation == 0) {
     reply.Lines.push_back(code + " " + RandomText(rng, 60));
     return reply;
@@ -46,10 +46,18 @@ TGeneratedReply MakeReply(std::mt19937& rng) {
   reply.Lines.push_back(code + "-" + RandomText(rng, 60));
   for (int i = 0; i < continuation; ++i) {
     switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
-      case 0: reply.Lines.push_back(" " + RandomText(rng, 80)); break;
-      case 1: reply.Lines.push_back(code + "-" + RandomText(rng, 40)); break;
-      case 2: reply.Lines.push_back(std::to_string(reply.Code == 599 ? 100 : reply.Code + 1) + " not the end"); break;
-      default: reply.Lines.push_back("x" + RandomText(rng, 5000)); break;  // longer than one peek
+      case 0:
+        reply.Lines.push_back(" " + RandomText(rng, 80));
+        break;
+      case 1:
+        reply.Lines.push_back(code + "-" + RandomText(rng, 40));
+        break;
+      case 2:
+        reply.Lines.push_back(std::to_string(reply.Code == 599 ? 100 : reply.Code + 1) + " not the end");
+        break;
+      default:
+        reply.Lines.push_back("x" + RandomText(rng, 5000));
+        break;  // longer than one peek
     }
   }
   reply.Lines.push_back(code + " " + RandomText(rng, 30));
@@ -111,8 +119,11 @@ TEST(ReplyLines, RandomBytesBreakNoProperty) {
     const int length = std::uniform_int_distribution<int>(0, 300)(rng);
     for (int j = 0; j < length; ++j) {
       const int p = std::uniform_int_distribution<int>(0, 9)(rng);
-      bytes += p < 2 ? '\n' : p < 3 ? '-' : p < 4 ? ' ' : p < 7 ? static_cast<char>('0' + rng() % 3)
-                                                                : static_cast<char>(rng() & 0xff);
+      bytes += p < 2   ? '\n'
+               : p < 3 ? '-'
+               : p < 4 ? ' '
+               : p < 7 ? static_cast<char>('0' + rng() % 3)
+                       : static_cast<char>(rng() & 0xff);
     }
     const char* broken = drelm::fuzz::CheckReplyLines(bytes);
     ASSERT_EQ(broken, nullptr) << broken << " in " << testing::PrintToString(bytes);

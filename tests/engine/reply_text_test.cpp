@@ -26,11 +26,12 @@ TEST(ReplyText, EndOfAMultiLineReply) {
     const char* line;
     int first;
     bool ends;
-  } cases[] = {
-      {"220 done", 220, true},   {"220-more", 220, false}, {"230 other", 220, false},
-      {"   220 x", 220, false},  {"220", 220, true},       {"hello", 220, false},
-      {" 6", 6, true},  // shorter than a code: nothing after it, and no reading past its end
-  };
+  } cases[] =
+      {
+          {"220 done", 220, true},  {"220-more", 220, false}, {"230 other", 220, false},
+          {"   220 x", 220, false}, {"220", 220, true},       {"hello", 220, false},
+          {" 6", 6, true},  // shorter than a code: nothing after it, and no reading past its end
+      };
   for (const auto& c : cases) EXPECT_EQ(EndsMultiLineReply(c.line, c.first), c.ends) << c.line;
 }
 

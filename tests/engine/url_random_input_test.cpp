@@ -11,11 +11,12 @@
 namespace {
 
 std::string MakeInput(std::mt19937& rng) {
-  static const char* const kPrefixes[] = {"ftp://", "FTP://", "fTp://", "http://", "HTTP:/", "http:/",
-                                          "ftp:/",  "ftp:",   "",       "ftp://u:p@h:21/"};
+  static const char* const kPrefixes[] = {"ftp://", "FTP://", "fTp://", "http://", "HTTP:/",
+                                          "http:/", "ftp:/",  "ftp:",   "",        "ftp://u:p@h:21/"};
   static const std::string kAlphabet = "aZ09:@/%.%-_ fF2G/:@%%";
-  static const char* const kPieces[] = {"%41", "%2F", "%3a", "%40", "%25", "%00", "%0d%0A", "%0a", "%ff", ":65535",
-                                        ":65536", ":0", ":99999999999", "@", "//", "%", "%4"};
+  static const char* const kPieces[] = {"%41",          "%2F", "%3a", "%40",    "%25",    "%00",
+                                        "%0d%0A",       "%0a", "%ff", ":65535", ":65536", ":0",
+                                        ":99999999999", "@",   "//",  "%",      "%4"};
   std::uniform_int_distribution<int> pick(0, 99);
   std::string text = kPrefixes[std::uniform_int_distribution<std::size_t>(0, std::size(kPrefixes) - 1)(rng)];
   const int length = std::uniform_int_distribution<int>(0, 40)(rng);

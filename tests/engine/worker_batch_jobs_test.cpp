@@ -180,10 +180,10 @@ TEST(WorkerScanIncoming, TheFirstUploadDirectoryThatOpensIsWalkedWithEverySubdir
   };
   run.Harness.GiveOnNeedJob(jkScanIncoming);
   ASSERT_TRUE(run.RunJob());
-  EXPECT_EQ(run.Commands(), (std::vector<std::string>{
-                                "CWD /incoming", "CWD /pub/incoming", "PWD", "PASV", "TYPE A", "LIST",
-                                "CWD /pub/incoming/only sub", "PWD", "PASV", "LIST",
-                                "CWD /pub/incoming/only sub/-=cool=-", "PWD", "PASV", "LIST"}));
+  EXPECT_EQ(run.Commands(),
+            (std::vector<std::string>{"CWD /incoming", "CWD /pub/incoming", "PWD", "PASV", "TYPE A", "LIST",
+                                      "CWD /pub/incoming/only sub", "PWD", "PASV", "LIST",
+                                      "CWD /pub/incoming/only sub/-=cool=-", "PWD", "PASV", "LIST"}));
   EXPECT_THAT(found, ElementsAre("/pub/incoming/readme.nfo", "/pub/incoming/only sub/Some  Release",
                                  "/pub/incoming/only sub/-=cool=-"));
   // No notification marks the end.

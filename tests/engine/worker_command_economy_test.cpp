@@ -72,8 +72,8 @@ TEST(WorkerTransferType, TypeGoesOutOnlyWhenTheWantedTypeChanges) {
   ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncDownloadDone) == 4; }));
   EXPECT_EQ(server.WaitDone(), "");
   EXPECT_THAT(CommandsAfterLogOn(server),
-              ElementsAreArray({"PASV", "RETR /pub/a", "PASV", "TYPE A", "RETR /pub/b", "PASV", "RETR /pub/c", "PASV",
-                                "TYPE I", "RETR /pub/d"}));
+              ElementsAreArray({"PASV", "RETR /pub/a", "PASV", "TYPE A", "RETR /pub/b", "PASV", "RETR /pub/c",
+                                "PASV", "TYPE I", "RETR /pub/d"}));
   EXPECT_EQ(ReadFile(folder / "b"), "two");
   EXPECT_EQ(ReadFile(folder / "d"), "four");
 }
@@ -108,7 +108,8 @@ TEST(WorkerTransferType, AnUnknownTypeIsSetAgainBeforeTheNextTransfer) {
     const bool typeKnown = c.logOnTypeReply[0] == '2';
     Fetch(script, "a", "one", typeKnown ? std::vector<std::string>{} : std::vector<std::string>{"TYPE I"});
     if (!c.commandList.empty()) script.On(c.commandList, "200 Okay");
-    Fetch(script, "b", "two", c.commandList.empty() ? std::vector<std::string>{} : std::vector<std::string>{"TYPE I"});
+    Fetch(script, "b", "two",
+          c.commandList.empty() ? std::vector<std::string>{} : std::vector<std::string>{"TYPE I"});
     TScriptedFtpServer server;
     server.AddConnection(script.StaySilent());
     server.Start();

@@ -120,7 +120,8 @@ TEST(WorkerDirectory, ListingInPassiveAndActiveMode) {
     EXPECT_EQ(worker.DirList[2].Size, 10485760);
     EXPECT_EQ(worker.DirList[2].Attributes, "-rw-r--r--");
     EXPECT_EQ(worker.DirList[3].Kind, dkLink);
-    EXPECT_THAT(h.Responses(), Contains("LISTERROR: this line is not a listing line of any kind at all, sorry"));
+    EXPECT_THAT(h.Responses(),
+                Contains("LISTERROR: this line is not a listing line of any kind at all, sorry"));
     const int listed = h.IndexOf(ncDirListed);
     EXPECT_EQ(h.Notes[listed].JobKind, jkIdle);
     EXPECT_GT(h.Notes[listed].BytesReceived, 300);  // the lines' lengths
@@ -192,8 +193,8 @@ TEST(WorkerDirectory, RefusalsAndDroppedConnectionsFailTheListing) {
     const char* error;
     bool workerEnds;
   } cases[] = {
-      {"LIST refused",
-       [](TFtpScript s) { return s.On("LIST", "550 Permission denied").StaySilent(); }, "no dir list", false},
+      {"LIST refused", [](TFtpScript s) { return s.On("LIST", "550 Permission denied").StaySilent(); },
+       "no dir list", false},
       {"transfer aborted after a reset data connection",
        [](TFtpScript s) {
          return s.On("LIST", "150 Here it comes")
@@ -317,7 +318,8 @@ TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysI
 
 TEST(WorkerDirectory, AChangeThatLosesTheConnectionIsReportedAndEndsTheWorker) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().Expect("CWD pub").Do("close", [](TFtpSession& s) { s.CloseControl(); }));
+  server.AddConnection(
+      StandardLogOn().Expect("CWD pub").Do("close", [](TFtpSession& s) { s.CloseControl(); }));
   server.Start();
   TWorkerHarness h(server.Host(), server.Port());
   h.GiveOnNeedJob(jkChangeDir, "pub");

@@ -176,7 +176,8 @@ TEST(WorkerDownload, AnAsciiFileGetsLocalLineEndsAndIsFetchedWholeInsteadOfResum
     text += "line " + std::to_string(i) + "\n";
   }
   TScriptedFtpServer server;
-  server.AddConnection(DataConnection(StandardLogOn(), true).On("TYPE A", "200 Type set")
+  server.AddConnection(DataConnection(StandardLogOn(), true)
+                           .On("TYPE A", "200 Type set")
                            .On("RETR /pub/notes.txt", "150 Here it comes")
                            .SendData(wire)
                            .CloseData()
@@ -274,8 +275,7 @@ TEST(WorkerDownload, DifferentDataInTheOverlapRequeuesTheJobWithoutResumeAndAbor
     const int newJob = h.IndexOf(ncNewJob);
     ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, newJob));
     EXPECT_EQ(server.WaitDone(), "");
-    EXPECT_THAT(CommandsAfterLogOn(server),
-                ElementsAre("PASV", "REST 936", "RETR /pub/f", "ABOR", "NOOP"));
+    EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV", "REST 936", "RETR /pub/f", "ABOR", "NOOP"));
 
     const int mismatch = h.IndexOf(ncResumeMismatch);
     ASSERT_GE(mismatch, 0);

@@ -35,10 +35,11 @@ TEST(WorkerJobs, ATransferWorkerEndsAfterItsIdleTimeout) {
 
 TEST(WorkerJobs, TheMainConnectionIdlesForEverWithKeepAlives) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn().ServeReplies([](const std::string& command) -> std::optional<std::string> {
-    if (command == "NOOP") return "200 NOOP ok";
-    return std::nullopt;
-  }));
+  server.AddConnection(
+      StandardLogOn().ServeReplies([](const std::string& command) -> std::optional<std::string> {
+        if (command == "NOOP") return "200 NOOP ok";
+        return std::nullopt;
+      }));
   server.Start();
   TWorkerHarness h(server.Host(), server.Port());
   h.Info.Idletimeout = 0;
@@ -56,10 +57,8 @@ TEST(WorkerJobs, TheMainConnectionIdlesForEverWithKeepAlives) {
 
 TEST(WorkerJobs, AJobGivenOnRequestRunsAtOnceAndTheWorkerAsksAgain) {
   TScriptedFtpServer server;
-  server.AddConnection(StandardLogOn()
-                           .On("CWD pub", "250 Okay")
-                           .On("PWD", "257 \"/home/ftp/pub\"")
-                           .StaySilent());
+  server.AddConnection(
+      StandardLogOn().On("CWD pub", "250 Okay").On("PWD", "257 \"/home/ftp/pub\"").StaySilent());
   server.Start();
   TWorkerHarness h(server.Host(), server.Port());
   h.GiveOnNeedJob(jkChangeDir, "pub");

@@ -60,7 +60,8 @@ TEST_F(WorkerRealServer, LogsOnChangesDirectoriesAndListsTenThousandEntries) {
     EXPECT_EQ(folder->Kind, dkDirectory);
     EXPECT_EQ(std::count_if(worker.DirList.begin(), worker.DirList.end(),
                             [](const TDirListEntry& e) {
-                              return e.Kind == dkFile && e.Name.rfind("file", 0) == 0 && e.Attributes[0] == '-';
+                              return e.Kind == dkFile && e.Name.rfind("file", 0) == 0 &&
+                                     e.Attributes[0] == '-';
                             }),
               10000);
     const auto responses = h->Responses();

@@ -7,8 +7,9 @@
 namespace drelm::testing {
 
 // USER, PASS, the binary type and the restart probe, SYST and PWD after the greeting.
-inline TFtpScript LogOnAfterGreeting(TFtpScript script, const std::string& user = "anonymous",
-                                     const std::string& pwdReply = "257 \"/home/ftp\" is the current directory") {
+inline TFtpScript LogOnAfterGreeting(
+    TFtpScript script, const std::string& user = "anonymous",
+    const std::string& pwdReply = "257 \"/home/ftp\" is the current directory") {
   return script.On("USER " + user, "331 Password please")
       .On("PASS guest@example.com", "230 Logged on")
       .On("TYPE I", "200 Type set to I")

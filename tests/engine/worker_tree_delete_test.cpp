@@ -143,8 +143,9 @@ TEST(WorkerTreeDelete, NamesThatWouldReachOutsideTheTreeAreNeverTouched) {
   ASSERT_TRUE(run.RunToEnd());
   TWorkerHarness& h = *run.Harness;
   EXPECT_EQ(h.Count(ncRecDeleteDone), 1);
-  EXPECT_EQ(run.Commands(),
-            Joined({{"PWD"}, Visit("/pub/tree", true), {"DELE ok", "RMD /pub/tree/", "CWD /home/ftp/", "PWD"}}));
+  EXPECT_EQ(
+      run.Commands(),
+      Joined({{"PWD"}, Visit("/pub/tree", true), {"DELE ok", "RMD /pub/tree/", "CWD /home/ftp/", "PWD"}}));
   const std::vector<std::string> log = h.Responses();
   for (const char* name : {"../../etc", "../x", "up/../y"})
     EXPECT_THAT(log, Contains(std::string("SKIPPED: unsafe name: ") + name));

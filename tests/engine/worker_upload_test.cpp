@@ -66,9 +66,8 @@ TEST(WorkerUpload, StoresAFileWholeInBothModes) {
       h.Start();
       ASSERT_TRUE(h.RunUntilCode(ncUploadDone));
       EXPECT_EQ(server.WaitDone(), "");
-      EXPECT_THAT(CommandsAfterLogOn(server),
-                  ElementsAre(StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"), "SIZE /up/f.bin",
-                              "STOR /up/f.bin"));
+      EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre(StartsWith(passive ? "PASV" : "PORT 127,0,0,1,"),
+                                                          "SIZE /up/f.bin", "STOR /up/f.bin"));
       ASSERT_EQ(server.ReceivedData().size(), 1u);
       EXPECT_TRUE(server.ReceivedData()[0] == content);
       const int begins = h.IndexOf(ncUploadBegins);
@@ -185,10 +184,11 @@ TEST(WorkerUpload, RefusalsAndAbortsFailTheUploadButNotTheWorker) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScriptedFtpServer server;
-    server.AddConnection(c.afterSize(DataConnection(StandardLogOn(), true).On("SIZE /up/f", "550 No such file"))
-                             .On("CWD pub", "250 Okay")
-                             .On("PWD", "257 \"/pub\"")
-                             .StaySilent());
+    server.AddConnection(
+        c.afterSize(DataConnection(StandardLogOn(), true).On("SIZE /up/f", "550 No such file"))
+            .On("CWD pub", "250 Okay")
+            .On("PWD", "257 \"/pub\"")
+            .StaySilent());
     server.Start();
     TTempFolder folder;
     WriteFile(folder / "f", PatternBytes(5000));

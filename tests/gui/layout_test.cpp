@@ -74,17 +74,18 @@ TEST_F(QtLayout, FocusingAPaneColoursItsStripAndLeavingItGivesTheButtonFaceBack)
   Settle();
   ASSERT_TRUE(local->hasFocus()) << "the offscreen window takes the focus";
   EXPECT_EQ(StripColour(strip), QColor(0, 128, 255));
-  EXPECT_EQ(strip->palette().color(strip->foregroundRole()), QColor(Qt::white)) << "readable on the dark blue";
+  EXPECT_EQ(strip->palette().color(strip->foregroundRole()), QColor(Qt::white))
+      << "readable on the dark blue";
 
   log->setFocus(Qt::TabFocusReason);
   Settle();
   EXPECT_EQ(StripColour(strip), face);
 
   // A click on the strip moves the focus into its pane.
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(strip, &press);
   QApplication::sendEvent(strip, &release);
   Settle();
@@ -119,7 +120,8 @@ TEST_F(QtLayout, StatusPanelsLieUnderTheTabAreaAndTheLocalPane) {
 
 TEST_F(QtLayout, WithoutAutosizeAResizeLeavesTheSplitToTheSplitter) {
   TMainWindow& window = Show("AutoSizeForm=dword:00000000\n");
-  auto* splitter = static_cast<QSplitter*>(window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget());
+  auto* splitter = static_cast<QSplitter*>(
+      window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget());
   QList<int> sizes = splitter->sizes();
   sizes[2] += sizes[1] - 100;
   sizes[1] = 100;

@@ -1,7 +1,6 @@
 #pragma once
 // The one QApplication of the test program, made on first use.
 #include <QApplication>
-
 #include <cstdlib>
 
 namespace drelm::gui::test {

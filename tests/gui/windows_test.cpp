@@ -1,6 +1,7 @@
 // The Qt windows build, carry the component names of their logic, show what
 // the logic holds, take a language file's captions, and close cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QLabel>
@@ -17,19 +18,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
 #include <thread>
-#include <unistd.h>
 
 #include "bookmarks/password_form.h"
+#include "engine/job_kinds.h"
+#include "engine/proxy_mode.h"
 #include "gui/desktop_client.h"
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
 #include "gui/qt_colors.h"
-#include "platform/registry_file.h"
 #include "language/dialog_captions.h"
-#include "engine/job_kinds.h"
-#include "engine/proxy_mode.h"
+#include "platform/registry_file.h"
 #include "tests/client/queue_file_bytes.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/temp_folder.h"
@@ -77,15 +76,17 @@ class QtWindows : public ::testing::Test {
 
 TEST_F(QtWindows, MainWindowCarriesTheComponentNamesAndShowsTheLogicsState) {
   TMainWindow& window = Start().Window();
-  for (const char* list : {main_names::kQueueList, main_names::kLocalList, main_names::kRemoteList,
-                           main_names::kDownloadList, main_names::kArchiveDetailsList, main_names::kFailureList}) {
+  for (const char* list :
+       {main_names::kQueueList, main_names::kLocalList, main_names::kRemoteList, main_names::kDownloadList,
+        main_names::kArchiveDetailsList, main_names::kFailureList}) {
     Named<QTreeWidget>(&window, list);
   }
   for (const char* action :
        {main_names::kConnectButton, main_names::kQuickConnectButton, main_names::kBookmarksButton,
-        main_names::kAbortButton, main_names::kDisconnectButton, main_names::kDownloadButton, main_names::kUploadButton,
-        main_names::kAutoTypeButton, main_names::kQuitButton, main_names::kExitItem, main_names::kOptionsItem,
-        main_names::kAboutItem, main_names::kLanguageInfoItem, main_names::kQueueProcessingButton}) {
+        main_names::kAbortButton, main_names::kDisconnectButton, main_names::kDownloadButton,
+        main_names::kUploadButton, main_names::kAutoTypeButton, main_names::kQuitButton,
+        main_names::kExitItem, main_names::kOptionsItem, main_names::kAboutItem,
+        main_names::kLanguageInfoItem, main_names::kQueueProcessingButton}) {
     Named<QAction>(&window, action);
   }
   EXPECT_EQ(Named<QAction>(&window, main_names::kConnectItem)->shortcut(), QKeySequence("Ctrl+F"));
@@ -126,15 +127,35 @@ std::vector<std::string> ToolBarLook(QToolBar* bar) {
 TEST_F(QtWindows, ToolBarsAndMenusShowTheirTogglesAndSeparators) {
   TMainWindow& window = Start().Window();
   EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kMainToolBar)),
-            (std::vector<std::string>{"ConnectButton", "URLButton", "BookmarkButton", "AbortButton",
-                                      "DisconnectButton", "DownloadFileButton", "ViewFileButton", "DownloadButton",
-                                      "UploadButton", "|", "GetTarDirectory", "ToolButton10*", "|",
-                                      "BinaryTypeButton*", "ASCIITypeButton*", "AutoTypeButton*", "RefreshButton",
-                                      "|", "ChangeDirButton", "CompareButton", "DirInfoButton", "InfoButton",
-                                      "TimerButton", "|", "ToolButton11"}));
+            (std::vector<std::string>{"ConnectButton",
+                                      "URLButton",
+                                      "BookmarkButton",
+                                      "AbortButton",
+                                      "DisconnectButton",
+                                      "DownloadFileButton",
+                                      "ViewFileButton",
+                                      "DownloadButton",
+                                      "UploadButton",
+                                      "|",
+                                      "GetTarDirectory",
+                                      "ToolButton10*",
+                                      "|",
+                                      "BinaryTypeButton*",
+                                      "ASCIITypeButton*",
+                                      "AutoTypeButton*",
+                                      "RefreshButton",
+                                      "|",
+                                      "ChangeDirButton",
+                                      "CompareButton",
+                                      "DirInfoButton",
+                                      "InfoButton",
+                                      "TimerButton",
+                                      "|",
+                                      "ToolButton11"}));
   EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kQueueToolBar)),
             (std::vector<std::string>{"StopProcessButton*", "ToolButton16", "ToolButton17"}));
-  for (const char* item : {main_names::kShowHintsItem, main_names::kAutosizeSplitterItem, main_names::kUrlSnatcherItem}) {
+  for (const char* item :
+       {main_names::kShowHintsItem, main_names::kAutosizeSplitterItem, main_names::kUrlSnatcherItem}) {
     EXPECT_TRUE(Named<QAction>(&window, item)->isCheckable()) << item;
   }
   for (const char* item : {main_names::kConnectItem, main_names::kExitItem, main_names::kAboutItem}) {
@@ -178,7 +199,8 @@ TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
                            options_names::kProxyHostEdit, options_names::kProxyPasswordEdit}) {
     Named<QLineEdit>(options, name);
   }
-  for (const char* name : {options_names::kTimeoutEdit, options_names::kIdleTimeoutEdit}) Named<QSpinBox>(options, name);
+  for (const char* name : {options_names::kTimeoutEdit, options_names::kIdleTimeoutEdit})
+    Named<QSpinBox>(options, name);
   EXPECT_EQ(Named<QSpinBox>(options, options_names::kTimeoutEdit)->value(), 120);
   EXPECT_EQ(Named<QLineEdit>(options, options_names::kProxyPasswordEdit)->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(Named<QRadioButton>(options, options_names::kNoProxyRadio)->isChecked());
@@ -208,17 +230,18 @@ TEST_F(QtWindows, DialogsBuildWithTheirPagesAndComponentNames) {
 }
 
 TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
-  WriteFile(folder / "language.dat",
-            "<VerInfo>\r\nVersion=13207\r\nLanguage=Deutsch\r\n</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
-            "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
-            "<DialogCaptions>\r\n</DialogCaptions>\r\n"
-            "<Mainform>\r\nPageControl1=Warteschlange\r\nRemoteListView=Dateiname@@Datum\r\n</Mainform>\r\n"
-            "<Mainform.MainMenu>\r\nFile1=&Datei\r\nConnect1=&Verbinden ...\r\n</Mainform.MainMenu>\r\n"
-            "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
-            "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
-            "<Mainform.TrayPopupMenu>\r\n</Mainform.TrayPopupMenu>\r\n"
-            "<OptionsForm>\r\nOptionsForm=Einstellungen\r\nButton1=Übernehmen\r\nPageControl1=Aussehen@Dateien\r\n"
-            "</OptionsForm>\r\n<ConnectForm>\r\nRadioButton2=&Anonym\r\n</ConnectForm>\r\n");
+  WriteFile(
+      folder / "language.dat",
+      "<VerInfo>\r\nVersion=13207\r\nLanguage=Deutsch\r\n</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
+      "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
+      "<DialogCaptions>\r\n</DialogCaptions>\r\n"
+      "<Mainform>\r\nPageControl1=Warteschlange\r\nRemoteListView=Dateiname@@Datum\r\n</Mainform>\r\n"
+      "<Mainform.MainMenu>\r\nFile1=&Datei\r\nConnect1=&Verbinden ...\r\n</Mainform.MainMenu>\r\n"
+      "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
+      "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
+      "<Mainform.TrayPopupMenu>\r\n</Mainform.TrayPopupMenu>\r\n"
+      "<OptionsForm>\r\nOptionsForm=Einstellungen\r\nButton1=Übernehmen\r\nPageControl1=Aussehen@Dateien\r\n"
+      "</OptionsForm>\r\n<ConnectForm>\r\nRadioButton2=&Anonym\r\n</ConnectForm>\r\n");
   TMainWindow& window = Start().Window();
   EXPECT_EQ(Named<QTabWidget>(&window, main_names::kTabs)->tabText(0), "Warteschlange");
   EXPECT_EQ(Named<QMenu>(&window, main_names::kFileMenu)->title(), "&Datei");
@@ -239,12 +262,28 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
 
 TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
   TQueueFileBytes file;
-  file.Server({.address = "", .hostname = "files.example.org", .username = "anonymous", .password = "guest",
-               .mode = drelm::engine::pmPASV, .proxyServer = "", .useProxy = 1, .retryDelay = 5, .timeout = 60,
-               .idleTimeout = 30, .port = 21, .conRetries = 3});
+  file.Server({.address = "",
+               .hostname = "files.example.org",
+               .username = "anonymous",
+               .password = "guest",
+               .mode = drelm::engine::pmPASV,
+               .proxyServer = "",
+               .useProxy = 1,
+               .retryDelay = 5,
+               .timeout = 60,
+               .idleTimeout = 30,
+               .port = 21,
+               .conRetries = 3});
   for (const char* name : {"a.txt", "b.bin", "c.iso"}) {
-    file.Job({.localDir = "/home/user/", .remoteDir = "/pub/", .fileName = name, .size = 4096, .attempt = 1,
-              .maxAttempts = 3, .viewPhase = 0, .flags = drelm::engine::jfBinary, .kind = drelm::engine::jkDownload,
+    file.Job({.localDir = "/home/user/",
+              .remoteDir = "/pub/",
+              .fileName = name,
+              .size = 4096,
+              .attempt = 1,
+              .maxAttempts = 3,
+              .viewPhase = 0,
+              .flags = drelm::engine::jfBinary,
+              .kind = drelm::engine::jkDownload,
               .date = 46000.0});
   }
   WriteFile(folder / "default.lfq", file.Text());

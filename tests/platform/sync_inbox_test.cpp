@@ -53,7 +53,8 @@ TEST(SyncInbox, TasksOfOneCallerRunInOrderOnTheOwnersThread) {
 
 TEST(SyncInbox, ATaskThatThrowsStillReleasesItsCaller) {
   TSyncInbox inbox;
-  auto call = std::async(std::launch::async, [&] { return inbox.Call([] { throw std::runtime_error("x"); }); });
+  auto call =
+      std::async(std::launch::async, [&] { return inbox.Call([] { throw std::runtime_error("x"); }); });
   auto deadline = TickCount() + 5000;
   bool ran = false;
   while (!ran && TickCount() < deadline) {

@@ -1,10 +1,10 @@
 // The thread rule of an object, checked: a call from a thread that does not
 // own it ends the program with the operation's name (debug builds only).
+#include "platform/thread_check.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "platform/thread_check.h"
 
 using drelm::platform::TThreadAffinity;
 

@@ -1,12 +1,12 @@
 // The two priority marks, each looked at from inside the thread it changes.
+#include "platform/thread_priority.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <thread>
-
-#include "platform/thread_priority.h"
 
 using namespace drelm::platform;
 

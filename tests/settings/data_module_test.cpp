@@ -79,7 +79,8 @@ TEST_F(SettingsModule, FirstStartTakesEveryDefaultCountsOneStartAndChecksForUpda
   EXPECT_EQ(control.Mode, drelm::engine::pmNone);
   EXPECT_EQ(options.Value(options_names::kTimeoutEdit), 120);
   EXPECT_EQ(options.Value(options_names::kLoginAttemptsEdit), 50);
-  EXPECT_EQ(options.Text(options_names::kSnatchIgnoreEdit), ".html.htm") << "the URL snatcher field shows lower case";
+  EXPECT_EQ(options.Text(options_names::kSnatchIgnoreEdit), ".html.htm")
+      << "the URL snatcher field shows lower case";
   EXPECT_EQ(options.Text(options_names::kAsciiTypesEdit), ".txt.htm.html.nfo.diz");
   EXPECT_TRUE(options.Checked(options_names::kUpdateCheckBox));
   EXPECT_TRUE(window.Hints);

@@ -205,7 +205,8 @@ TEST_F(ConnectDialog, ConnectionNumbersStayInsideTheDialogsRanges) {
     EXPECT_EQ(read.Idletimeout, c.ExpectedIdle);
   }
   form.UserSetValue(connect_names::kTimeoutEdit, 0);
-  EXPECT_EQ(form.Value(connect_names::kTimeoutEdit), kConTimeoutRange.Min) << "typed numbers are held to the range too";
+  EXPECT_EQ(form.Value(connect_names::kTimeoutEdit), kConTimeoutRange.Min)
+      << "typed numbers are held to the range too";
 }
 
 class ScriptedChoosers : public TOptionsChoosers {
@@ -255,7 +256,8 @@ TEST(OptionsDialog, FontColourAndSoundChoosersFillTheirSamplesAndAcceptHandsBack
   choosers.Color = 0x00112233;
   choosers.File = "/snd/ring.wav";
   view.Script.push_back([](drelm::forms::TForm& f) {
-    EXPECT_EQ(f.Value(options_names::kFirstColorSample), 1) << "samples take the caption bar's colours when shown";
+    EXPECT_EQ(f.Value(options_names::kFirstColorSample), 1)
+        << "samples take the caption bar's colours when shown";
     EXPECT_FALSE(f.Enabled(options_names::kConnectSoundButton));
     f.UserSetChecked(options_names::kConnectSoundCheckBox, true);
     EXPECT_TRUE(f.Enabled(options_names::kConnectSoundEdit));
@@ -276,7 +278,8 @@ TEST(OptionsDialog, FontColourAndSoundChoosersFillTheirSamplesAndAcceptHandsBack
   view.Script.push_back([](drelm::forms::TForm& f) { f.UserClick(options_names::kCancelButton); });
   EXPECT_EQ(form.Execute(), drelm::forms::mrCancel);
   EXPECT_FALSE(accepted);
-  EXPECT_EQ(form.Value(options_names::kSecondColorSample), 2) << "colour samples are reset at the next showing";
+  EXPECT_EQ(form.Value(options_names::kSecondColorSample), 2)
+      << "colour samples are reset at the next showing";
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ class TFakeSettingsWindow : public TSettingsWindow {
   bool DirectoriesFirst(TPane pane) const override { return DirsFirst.count(pane) && DirsFirst.at(pane); }
   void SetDirectoriesFirst(TPane pane, bool first) override { DirsFirst[pane] = first; }
   int ColumnWidth(TPane pane, int column) const override { return Columns[pane == TPane::Remote][column]; }
-  void SetColumnWidth(TPane pane, int column, int width) override { Columns[pane == TPane::Remote][column] = width; }
+  void SetColumnWidth(TPane pane, int column, int width) override {
+    Columns[pane == TPane::Remote][column] = width;
+  }
   TWindowSize WindowSize() const override { return Size; }
   void MaximizeWindow() override {
     Size.Maximized = true;

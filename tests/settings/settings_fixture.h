@@ -11,8 +11,8 @@
 #include "platform/registry_file.h"
 #include "settings/reg_controls.h"
 #include "settings/reg_source.h"
-#include "tests/support/temp_folder.h"
 #include "settings/reg_variable.h"
+#include "tests/support/temp_folder.h"
 
 namespace drelm::settings::test {
 

@@ -56,7 +56,8 @@ std::vector<std::string> AllLines(TBufferedLineReader& reader) {
 TEST(BufferedLineReader, LineEndsAsTheLineReaderTreatsThem) {
   Peer peer({"crlf\r\nbare lf\n\nlast cr\r\r\nno end at all"});
   TBufferedLineReader reader(peer.socket, 7);  // small blocks: lines cross them
-  EXPECT_EQ(AllLines(reader), (std::vector<std::string>{"crlf", "bare lf", "", "last cr\r", "no end at all"}));
+  EXPECT_EQ(AllLines(reader),
+            (std::vector<std::string>{"crlf", "bare lf", "", "last cr\r", "no end at all"}));
   EXPECT_FALSE(peer.socket.Connected());
   EXPECT_EQ(reader.ReadLn(), "");
 }

@@ -2,7 +2,6 @@
 // request from another thread.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <functional>
@@ -282,7 +281,8 @@ TEST_F(ClientSocketTest, AbortPostedWhileNothingBlocksCancelsTheNextCall) {
     std::function<void(TBlockingClientSocket&)> Call;
   } cases[] = {
       {"ReadLn", [](TBlockingClientSocket& s) { s.ReadLn(); }},
-      {"ReceiveBuf", [](TBlockingClientSocket& s) {
+      {"ReceiveBuf",
+       [](TBlockingClientSocket& s) {
          char byte;
          s.ReceiveBuf(&byte, 1);
        }},
