@@ -17,7 +17,7 @@ constexpr std::uint8_t kKey[4] = {0x5A, 0x1E, 0x93, 0x6C};
 
 // Strings are read in pieces, so that a length field that claims more than
 // the file holds fails with "eof" before it can make us allocate it.
-constexpr std::size_t kStringPiece = 64 * 1024;
+constexpr std::size_t kStringPiece = std::size_t{64} * 1024;
 
 std::string Reason() { return std::strerror(errno); }
 

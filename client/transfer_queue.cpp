@@ -140,7 +140,7 @@ void TTransferQueue::RemoveQueueRows(std::vector<int> indices) {
   UpdateQueueCount();
 }
 
-void TTransferQueue::MoveQueueRows(std::vector<int> selected, int target) {
+void TTransferQueue::MoveQueueRows(const std::vector<int>& selected, int target) {
   thread_.Check("TTransferQueue::MoveQueueRows");
   if (target < 0 || target >= Count()) return;
   // Each selected row, met from the top, is copied to the drop place and

@@ -130,7 +130,7 @@ class TTransferQueue {
   // Dropping the selected rows onto row `target` (reordering by dragging):
   // rows that all stood above the target come out right after it, rows that
   // all stood below it right before it, unselected and in their old order.
-  void MoveQueueRows(std::vector<int> selected, int target);
+  void MoveQueueRows(const std::vector<int>& selected, int target);
   // "%d Items queued." to the observer.
   void UpdateQueueCount();
 

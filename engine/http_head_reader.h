@@ -20,7 +20,7 @@ std::string HttpTooManyHeadersText();
 class THttpHeadReader {
  public:
   // A line (without its line end) may hold this many bytes.
-  static constexpr std::size_t kMaxLineLength = 16 * 1024;
+  static constexpr std::size_t kMaxLineLength = std::size_t{16} * 1024;
   // A response head may have this many header lines after its status line.
   static constexpr int kMaxHeaderLines = 256;
 

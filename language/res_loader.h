@@ -18,7 +18,7 @@
 
 namespace drelm::language {
 
-inline constexpr std::size_t kMaxLanguageFileBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t{4} * 1024 * 1024;
 // Version and RequiredVersion before anything was read.
 inline constexpr std::int32_t kNoLanguageVersion = 999999;
 // The version the client requires of a language file, and its own.

@@ -80,7 +80,7 @@ bool LoadStoreFile(const std::filesystem::path& file, TRegistryStore& store, std
     if (refusal != nullptr) {
       *refusal =
           "The settings file \"" + file.string() + "\" is larger than " +
-          std::to_string(kMaxStoreFileBytes / (1024 * 1024)) +
+          std::to_string(kMaxStoreFileBytes / (std::size_t{1024} * 1024)) +
           " MiB. It was not read and is left as it is; the settings are not saved while it is that large.";
     }
     return false;

@@ -16,7 +16,7 @@
 
 namespace drelm::platform {
 
-inline constexpr std::size_t kMaxStoreFileBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxStoreFileBytes = std::size_t{16} * 1024 * 1024;
 
 // The user's configuration folder: $DRELMFTP_CONFIG_DIR when set (tests use
 // it), else $XDG_CONFIG_HOME/drelmftp when that is an absolute path, else

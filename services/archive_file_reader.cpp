@@ -9,7 +9,7 @@
 namespace drelm::services {
 
 namespace {
-constexpr std::size_t kBufferSize = 16 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{16} * 1024;
 }
 
 TArchiveFileReader::TArchiveFileReader(int fd, std::uint64_t length) : fd_(fd), length_(length) {}

@@ -181,7 +181,8 @@ void TDataModule1::Bind() {
 
 void TDataModule1::Handle() {
   // A number field of the options dialog that follows an integer setting.
-  auto numberField = [this](const char* key, const char* field, std::function<void(std::int32_t)> toControl) {
+  auto numberField = [this](const char* key, const char* field,
+                            const std::function<void(std::int32_t)>& toControl) {
     TRegIntVariable& v = Int(key);
     v.OnChange = [this, &v, field, toControl](TCustomRegVariable&) {
       toControl(v.Value());
@@ -198,7 +199,8 @@ void TDataModule1::Handle() {
               [this](std::int32_t s) { control_.Idletimeout = s; });
 
   // A boolean the main window shows and gives back.
-  auto windowFlag = [](TRegBoolVariable& v, std::function<void(bool)> apply, std::function<bool()> current) {
+  auto windowFlag = [](TRegBoolVariable& v, const std::function<void(bool)>& apply,
+                       const std::function<bool()>& current) {
     v.OnRead = [&v, apply](TCustomRegVariable&) { apply(v.Value()); };
     v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
   };
@@ -219,7 +221,8 @@ void TDataModule1::Handle() {
       [this] { return window_.DirectoriesFirst(TPane::Local); });
 
   // An integer the main window shows and gives back.
-  auto windowNumber = [](TRegIntVariable& v, std::function<void(int)> apply, std::function<int()> current) {
+  auto windowNumber = [](TRegIntVariable& v, const std::function<void(int)>& apply,
+                         const std::function<int()>& current) {
     v.OnRead = [&v, apply](TCustomRegVariable&) { apply(v.Value()); };
     v.OnWrite = [&v, current](TCustomRegVariable&) { v.SetValue(current()); };
   };
@@ -483,7 +486,8 @@ void TDataModule1::CheckForUpdate() {
       last.SetValue(today);
       return;
     }
-    const std::int64_t nowSeconds = nowDays * 86400 + now.Hour * 3600 + now.Minute * 60 + now.Second;
+    const std::int64_t nowSeconds =
+        nowDays * 86400 + std::int64_t{now.Hour} * 3600 + std::int64_t{now.Minute} * 60 + now.Second;
     if (nowSeconds <= (lastDays + 7) * 86400) return;
   }
   last.SetValue(today);

@@ -16,7 +16,7 @@ class TBufferedLineReader {
  public:
   // `blockSize`: bytes asked for per read; with a speed limit in force the
   // reader asks for ReadLn's 4096 so that the pauses stay short.
-  explicit TBufferedLineReader(TBlockingClientSocket& socket, std::size_t blockSize = 64 * 1024);
+  explicit TBufferedLineReader(TBlockingClientSocket& socket, std::size_t blockSize = std::size_t{64} * 1024);
 
   // The next line without its line feed and a carriage return before it.
   // When the peer closes after text without a line end, that text; once
