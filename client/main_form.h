@@ -9,11 +9,15 @@
 // through TSettingsWindow. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bookmarks/password_form.h"
+#include "client/list_keys.h"
+#include "client/list_model.h"
 #include "client/main_form_names.h"
 #include "client/main_view.h"
 #include "client/queue_lists.h"
@@ -132,6 +136,19 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void Panel6Click();
   void Panel7Click();
 
+  // ---- report lists (forwarded by the view) ----------------------------------------
+  // The model behind a report list element; nullptr for a list without rows.
+  TListModel* ListModel(std::string_view list) const;
+  // The logic's parts register the models they keep (before a view attaches).
+  void RegisterListModel(std::string list, TListModel* model);
+  // The user's input on a list, after the view has reported the selection
+  // to the list's model.
+  void ListClick(std::string_view list);
+  void ListDoubleClick(std::string_view list);
+  void ListKeyUp(std::string_view list, TListKey key, bool shift);
+  // A click on a column header (0 is the caption column).
+  void ListColumnClick(std::string_view list, int column);
+
   // ---- shared by the window's parts --------------------------------------------------
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
@@ -210,6 +227,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   TTransferQueue queue_{DrelmControl1, Resloader1.StrRes};
   TQueueLists queueLists_{*this, queue_};
   TMainView* view_ = nullptr;
+  std::map<std::string, TListModel*, std::less<>> listModels_;
   bookmarks::TPasswordPrompts passwordPrompts_;
   std::vector<std::string> logLines_;
   bool showHints_ = true;
