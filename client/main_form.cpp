@@ -60,6 +60,8 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   if (host_.Loop) DrelmControl1.AttachTo(*host_.Loop);
   queue_.SetObserver(&queueLists_);
   queue_.BindEvents();
+  RegisterListModel(main_names::kQueueList, &queueLists_.QueueModel());
+  RegisterListModel(main_names::kFailureList, &queueLists_.FailureModel());
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;
   DrelmControl1.MaxLogin = 0;
@@ -99,7 +101,6 @@ void TMainForm::AttachMainView(TMainView* view) {
   view_ = view;
   AttachView(view);
   passwordPrompts_.Boxes = view;
-  queueLists_.ShowAll();
 }
 
 void TMainForm::WireCommands() {

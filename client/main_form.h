@@ -148,6 +148,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ListKeyUp(std::string_view list, TListKey key, bool shift);
   // A click on a column header (0 is the caption column).
   void ListColumnClick(std::string_view list, int column);
+  // A drop on the list `target`: the selected rows of the list `source` (a
+  // drag between the panes; `localPaths` empty), or local files from the
+  // desktop's file manager (`source` empty; absolute paths, already checked
+  // to hold no NUL, CR or LF).
+  void ListDrop(std::string_view target, std::string_view source, const std::vector<std::string>& localPaths);
 
   // ---- shared by the window's parts --------------------------------------------------
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);

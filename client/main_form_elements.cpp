@@ -163,9 +163,11 @@ void AddMenuItems(forms::TForm& form, const std::vector<TMenuEntry>& items, cons
   }
 }
 
-TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::vector<std::string> columns) {
+TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::vector<std::string> columns,
+                  bool multiSelect = false) {
   TElement& list = form.Add(name, TElementKind::ListView, owner);
   list.Items = std::move(columns);
+  list.MultiSelect = multiSelect;
   return list;
 }
 
@@ -205,7 +207,8 @@ void TMainForm::BuildElements() {
       Add(main_names::kLoadQueueButton, TElementKind::ToolButton, main_names::kQueueToolBar, "Load");
   load.Hint = "Load Queue";
   load.Icon = TElementIcon::LoadQueue;
-  AddList(*this, main_names::kQueueList, main_names::kQueuePage, {"Host", "Filename", "Filesize", "Attempt"});
+  AddList(*this, main_names::kQueueList, main_names::kQueuePage, {"Host", "Filename", "Filesize", "Attempt"},
+          true);
 
   Add(main_names::kThreadDisplay, TElementKind::Other, main_names::kThreadsPage);
   Add(main_names::kSpeedLabel, TElementKind::Label, main_names::kThreadsPage, "");
@@ -227,12 +230,12 @@ void TMainForm::BuildElements() {
   attempts.Value = kDefaultAttempts;
 
   AddList(*this, main_names::kFailureList, main_names::kFailuresPage,
-          {"Server", "Filename", "Filesize", "Error Msg"});
+          {"Server", "Filename", "Filesize", "Error Msg"}, true);
 
   Add(main_names::kLocalHeader, TElementKind::Panel, "", "Local");
-  AddList(*this, main_names::kLocalList, "", {"Filename", "Size", "Date"});
+  AddList(*this, main_names::kLocalList, "", {"Filename", "Size", "Date"}, true);
   Add(main_names::kRemoteHeader, TElementKind::Panel, "", "Remote");
-  AddList(*this, main_names::kRemoteList, "", {"Filename", "Size", "Date", "Flags"}).Enabled = false;
+  AddList(*this, main_names::kRemoteList, "", {"Filename", "Size", "Date", "Flags"}, true).Enabled = false;
   Add(main_names::kLogBox, TElementKind::Other, "");
   TElement& status = Add(main_names::kStatusBar, TElementKind::StatusBar, "");
   status.Items = {"", "", "", ""};

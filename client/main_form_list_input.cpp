@@ -21,4 +21,7 @@ void TMainForm::ListKeyUp(std::string_view /*list*/, TListKey /*key*/, bool /*sh
 
 void TMainForm::ListColumnClick(std::string_view /*list*/, int /*column*/) {}
 
+void TMainForm::ListDrop(std::string_view /*target*/, std::string_view /*source*/,
+                         const std::vector<std::string>& /*localPaths*/) {}
+
 }  // namespace drelm::client

@@ -13,15 +13,6 @@
 
 namespace drelm::client {
 
-// One row of a report list as the logic fills it: the caption (first
-// column), the texts of the further columns, and the index of its icon in
-// the window's file image list.
-struct TListRow {
-  std::string Caption;
-  std::vector<std::string> SubItems;
-  int Icon = -1;
-};
-
 class TMainView : public forms::TFormView, public forms::TMessageBoxes {
  public:
   virtual void SetApplicationTitle(const std::string& title) = 0;
@@ -35,16 +26,11 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   // The window's font; the log box takes it in bold.
   virtual void SetMainFont(const settings::TFontChoice& font) = 0;
   virtual void SetCaptionColors(const settings::TCaptionColors& colors) = 0;
-  // Column widths of a list view (by element name).
+  // Column widths of a list view (by element name). The rows of a report
+  // list are not pushed through the view: the view shows the TListModel the
+  // logic registered for the list (TMainForm::ListModel).
   virtual int ColumnWidth(const std::string& list, int column) const = 0;
   virtual void SetColumnWidth(const std::string& list, int column, int width) = 0;
-  // Rows of a report list (by element name): insert at an index (the end
-  // when the index is the row count), delete one, and wrap many changes in
-  // one batch update.
-  virtual void InsertListRow(const std::string& list, int index, const TListRow& row) = 0;
-  virtual void DeleteListRow(const std::string& list, int index) = 0;
-  virtual void BeginListUpdate(const std::string& list) = 0;
-  virtual void EndListUpdate(const std::string& list) = 0;
   // 0: width of the tab area, 1: width of the local pane, 2: height of the log box.
   virtual int Splitter(int index) const = 0;
   virtual void SetSplitter(int index, int value) = 0;

@@ -227,6 +227,8 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
     if (report) report(line);
   };
   TServerInfoIndex accounts(control);
+  // The rows arrive as one batch: a front end shows them in one update.
+  const TTransferQueue::TBatch batch(queue);
   // The size is asked once: asking it moves the stream, which costs a read
   // per record.
   const std::int64_t size = file.Size();

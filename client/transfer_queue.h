@@ -133,6 +133,19 @@ class TTransferQueue {
   void MoveQueueRows(const std::vector<int>& selected, int target);
   // "%d Items queued." to the observer.
   void UpdateQueueCount();
+  // Changes of many rows (loading a queue file) told to the observer as one
+  // batch, from the making of the object to its end (also by an exception).
+  // Batches nest.
+  class TBatch {
+   public:
+    explicit TBatch(TTransferQueue& queue) : observer_(*queue.observer_) { observer_.BatchBegins(); }
+    ~TBatch() { observer_.BatchEnds(); }
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+
+   private:
+    TQueueObserver& observer_;
+  };
 
   // ---- the failure list ----------------------------------------------------------
   int FailureCount() const { return static_cast<int>(failures_.size()); }

@@ -90,6 +90,7 @@ struct TElement {
   // How the view shows it; set where the window declares its elements.
   bool Toggle = false;          // a button or menu item that stays down (checked) while on
   bool SeparatorAfter = false;  // a tool button followed by a separator on its bar
+  bool MultiSelect = false;     // a list whose user may select several rows at once
   TElementIcon Icon = TElementIcon::None;
 };
 

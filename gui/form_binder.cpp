@@ -16,7 +16,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace drelm::gui {
 
@@ -287,11 +286,12 @@ void TFormBinder::Show(const TElement& element, TElementProperty property) {
     }
     return;
   }
-  if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-    if (property == TElementProperty::Items) {
-      QStringList labels;
-      for (const std::string& item : element.Items) labels << ToQString(item);
-      tree->setHeaderLabels(labels);
+  if (auto* list = qobject_cast<QAbstractItemView*>(widget)) {
+    // A report list's Items are its column titles; its model keeps them.
+    if (property == TElementProperty::Items && list->model() != nullptr) {
+      for (std::size_t i = 0; i < element.Items.size(); ++i) {
+        list->model()->setHeaderData(static_cast<int>(i), Qt::Horizontal, ToQString(element.Items[i]));
+      }
     }
     return;
   }

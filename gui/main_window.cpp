@@ -22,11 +22,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "gui/gradient_caption.h"
+#include "gui/list_input.h"
+#include "gui/list_view.h"
 #include "gui/qt_colors.h"
 #include "gui/status_panels.h"
 
@@ -73,6 +75,19 @@ constexpr TIcon kIcons[] = {
     {forms::TElementIcon::LocalUpdates, nullptr, QStyle::SP_BrowserReload},
 };
 
+// The column widths the lists of the tabs start with (the panes take theirs
+// from the settings).
+struct TColumnWidths {
+  const char* List;
+  std::array<int, 4> Widths;
+};
+constexpr TColumnWidths kColumnWidths[] = {
+    {main_names::kQueueList, {80, 120, 80, 80}},
+    {main_names::kFailureList, {70, 100, 80, 100}},
+    {main_names::kDownloadList, {150, 80, 80, 80}},
+    {main_names::kArchiveDetailsList, {120, 0, 0, 0}},
+};
+
 // The picture of `icon`; an empty one for none.
 QIcon IconOf(const QStyle* style, forms::TElementIcon icon) {
   for (const TIcon& entry : kIcons) {
@@ -85,7 +100,7 @@ QIcon IconOf(const QStyle* style, forms::TElementIcon icon) {
 
 }  // namespace
 
-TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form) {
+TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), images_(style()) {
   setObjectName(main_names::kForm);
   resize(1024, 700);
   BuildMenus();
@@ -183,14 +198,25 @@ void TMainWindow::BuildToolBar() {
   }
 }
 
-QTreeWidget* TMainWindow::MakeList(const char* name, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
-  list->setObjectName(name);
-  list->setRootIsDecorated(false);
-  list->setAlternatingRowColors(true);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(true);
+// Every report list draws the model its logic registered (or, before there
+// is one, only its column titles). The file panes drag their selected rows
+// to each other and take files from the desktop.
+TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
+  const TElement& element = form_.Element(name);
+  TListViewOptions options;
+  options.MultiSelect = element.MultiSelect;
+  const bool local = element.Name == main_names::kLocalList;
+  if (local || element.Name == main_names::kRemoteList) {
+    options.DragAndDrop = true;
+    options.DropSources = {local ? main_names::kRemoteList : main_names::kLocalList};
+  }
+  auto* list =
+      new TListView(name, form_.ListModel(name), element.Items, &images_, InputOf(form_), options, parent);
+  for (const TColumnWidths& widths : kColumnWidths) {
+    if (element.Name != widths.List) continue;
+    for (std::size_t column = 0; column < widths.Widths.size() && widths.Widths[column] > 0; ++column)
+      list->setColumnWidth(static_cast<int>(column), widths.Widths[column]);
+  }
   lists_[name] = list;
   return list;
 }
@@ -286,7 +312,7 @@ QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
   binder_.SetApplier(header, [this, strip](const TElement& element, forms::TElementProperty property) {
     ShowHeaderStrip(strip, element, property);
   });
-  QTreeWidget* view = MakeList(list, pane);
+  TListView* view = MakeList(list, pane);
   const int widths[] = {220, 80, 130};
   for (int i = 0; i < 3; ++i) view->setColumnWidth(i, widths[i]);
   layout->addWidget(view, 1);
@@ -461,35 +487,6 @@ int TMainWindow::ColumnWidth(const std::string& list, int column) const {
 void TMainWindow::SetColumnWidth(const std::string& list, int column, int width) {
   auto found = lists_.find(list);
   if (found != lists_.end()) found->second->setColumnWidth(column, width);
-}
-
-// The row's texts only; the icons of the file image list come with the
-// list views' own drawing.
-void TMainWindow::InsertListRow(const std::string& list, int index, const client::TListRow& row) {
-  auto found = lists_.find(list);
-  if (found == lists_.end()) return;
-  QStringList texts{ToQString(row.Caption)};
-  for (const std::string& text : row.SubItems) texts << ToQString(text);
-  QTreeWidget* view = found->second;
-  view->insertTopLevelItem(std::clamp(index, 0, view->topLevelItemCount()), new QTreeWidgetItem(texts));
-}
-
-void TMainWindow::DeleteListRow(const std::string& list, int index) {
-  auto found = lists_.find(list);
-  if (found == lists_.end()) return;
-  delete found->second->takeTopLevelItem(index);
-}
-
-void TMainWindow::BeginListUpdate(const std::string& list) {
-  auto found = lists_.find(list);
-  if (found == lists_.end()) return;
-  if (listUpdates_[list]++ == 0) found->second->setUpdatesEnabled(false);
-}
-
-void TMainWindow::EndListUpdate(const std::string& list) {
-  auto found = lists_.find(list);
-  if (found == lists_.end() || listUpdates_[list] == 0) return;
-  if (--listUpdates_[list] == 0) found->second->setUpdatesEnabled(true);
 }
 
 int TMainWindow::Splitter(int index) const {

@@ -8,6 +8,7 @@
 
 #include "client/main_form.h"
 #include "client/main_view.h"
+#include "gui/file_images.h"
 #include "gui/form_binder.h"
 
 class QLabel;
@@ -17,11 +18,11 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
-class QTreeWidget;
 
 namespace drelm::gui {
 
 class TGradientCaption;
+class TListView;
 class TStatusPanels;
 
 class TMainWindow : public QMainWindow, public client::TMainView {
@@ -48,10 +49,6 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void SetCaptionColors(const settings::TCaptionColors& colors) override;
   int ColumnWidth(const std::string& list, int column) const override;
   void SetColumnWidth(const std::string& list, int column, int width) override;
-  void InsertListRow(const std::string& list, int index, const client::TListRow& row) override;
-  void DeleteListRow(const std::string& list, int index) override;
-  void BeginListUpdate(const std::string& list) override;
-  void EndListUpdate(const std::string& list) override;
   int Splitter(int index) const override;
   void SetSplitter(int index, int value) override;
   int ControlWidth(const std::string& element) const override;
@@ -74,7 +71,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void BuildToolBar();
   QWidget* BuildTabs();
   QWidget* BuildPane(const char* header, const char* list);
-  QTreeWidget* MakeList(const char* name, QWidget* parent);
+  TListView* MakeList(const char* name, QWidget* parent);
   void BuildStatusBar();
   void ShowHeaderStrip(QLabel* strip, const forms::TElement& element, forms::TElementProperty property);
   void BuildTray();
@@ -88,8 +85,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QTextEdit* log_ = nullptr;
   TStatusPanels* status_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
-  std::map<std::string, QTreeWidget*> lists_;
-  std::map<std::string, int> listUpdates_;  // open batch updates by list
+  TFileImages images_;
+  std::map<std::string, TListView*, std::less<>> lists_;
   bool quitting_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/server_info.h"
 #include "platform/headless_event_loop.h"
 #include "platform/registry_file.h"
+#include "tests/client/list_mirror.h"
 #include "tests/client/memory_file_server.h"
 #include "tests/client/queue_file_bytes.h"
 #include "tests/client/recording_main_view.h"
@@ -69,15 +70,6 @@ std::string ThreeJobQueueFile(const std::string& host, std::uint16_t port,
   return file.Text();
 }
 
-std::vector<std::vector<std::string>> Texts(const std::vector<TListRow>& rows) {
-  std::vector<std::vector<std::string>> texts;
-  for (const TListRow& row : rows) {
-    texts.push_back({row.Caption});
-    texts.back().insert(texts.back().end(), row.SubItems.begin(), row.SubItems.end());
-  }
-  return texts;
-}
-
 std::filesystem::perms Permissions(const std::filesystem::path& file) {
   return std::filesystem::status(file).permissions() & std::filesystem::perms::all;
 }
@@ -89,6 +81,10 @@ class MainWindow : public ::testing::Test {
   TRecordingDesktop desktop;
   TRecordingSplash splash;
   TRecordingMainView* view = nullptr;
+  // What the queue's and the failure list's views would show. Made after
+  // each start; they go after the program.
+  std::unique_ptr<TListMirror> queueList;
+  std::unique_ptr<TListMirror> failureList;
   TScriptedFormView* optionsView = nullptr;
   std::int64_t tick = 5'000'000;
   drelm::settings::TLocalDateTime now{2026, 6, 1, 10, 0, 0};
@@ -107,9 +103,11 @@ class MainWindow : public ::testing::Test {
     host.Splash = &splash;
     host.SettingsFile = SettingsFile();
     host.Clock = {[this] { return tick; }, [this] { return now; }};
-    host.MakeMainView = [this](TMainForm&) {
+    host.MakeMainView = [this](TMainForm& form) {
       auto made = std::make_unique<TRecordingMainView>();
       view = made.get();
+      queueList = std::make_unique<TListMirror>(*form.ListModel(main_names::kQueueList));
+      failureList = std::make_unique<TListMirror>(*form.ListModel(main_names::kFailureList));
       return made;
     };
     host.MakeOptionsView = [this](drelm::settings::TOptionsForm& form) {
@@ -162,12 +160,13 @@ TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUn
   EXPECT_FALSE(form.QueueProcessingOn()) << "a loaded queue leaves processing off";
   EXPECT_EQ(form.DrelmControl1.ThreadCount(), 0);
   ASSERT_EQ(form.Queue().Count(), 3);
-  EXPECT_EQ(Texts(view->Rows[main_names::kQueueList]), (std::vector<std::vector<std::string>>{
-                                                           {"files.example.org", "a.txt", "unknown", "1/3"},
-                                                           {"files.example.org", "b.bin", "2 KB", "1/3"},
-                                                           {"files.example.org", "c.iso", "5,120 KB", "1/3"},
-                                                       }));
-  EXPECT_EQ(view->Rows[main_names::kQueueList][0].Icon, qiDownload);
+  EXPECT_EQ(queueList->Texts(), (std::vector<std::vector<std::string>>{
+                                    {"files.example.org", "a.txt", "unknown", "1/3"},
+                                    {"files.example.org", "b.bin", "2 KB", "1/3"},
+                                    {"files.example.org", "c.iso", "5,120 KB", "1/3"},
+                                }));
+  EXPECT_EQ(queueList->Rows()[0].Icon, qiDownload);
+  EXPECT_EQ(queueList->Inserts, 1) << "the loaded jobs come to the view in one announcement";
   EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "3 Items queued.");
 
   form.Exit1Click();
@@ -175,7 +174,7 @@ TEST_F(MainWindow, StartUpLoadsTheDefaultQueueShowsItsRowsAndCloseWritesItBackUn
   EXPECT_EQ(ReadFile(folder / "default.lfq"), stored);
   EXPECT_EQ(Permissions(folder / "default.lfq"),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_TRUE(view->Rows[main_names::kQueueList].empty()) << "closing destroys every queued job";
+  EXPECT_TRUE(queueList->Rows().empty()) << "closing destroys every queued job";
 }
 
 TEST_F(MainWindow, ADamagedDefaultQueueKeepsTheJobsBeforeTheDamageAndProcessingOff) {
@@ -184,7 +183,7 @@ TEST_F(MainWindow, ADamagedDefaultQueueKeepsTheJobsBeforeTheDamageAndProcessingO
   TMainForm& form = Start().MainForm();
   EXPECT_TRUE(view->Boxes.empty()) << "no message at start-up";
   EXPECT_FALSE(form.QueueProcessingOn());
-  EXPECT_EQ(view->Rows[main_names::kQueueList].size(), 2u);
+  EXPECT_EQ(queueList->Rows().size(), 2u);
 }
 
 TEST_F(MainWindow, TheQueueSettingsReachTheQueue) {
@@ -250,15 +249,15 @@ TEST_F(MainWindow, ARefusedLogOnMovesTheServersJobsToTheFailuresWhenRemoveFailed
   StoreSetting("RemoveFailedJobs", drelm::platform::DwordValue(1));
   WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port()));
   TMainForm& form = Start().MainForm();
-  ASSERT_EQ(view->Rows[main_names::kQueueList].size(), 3u);
+  ASSERT_EQ(queueList->Rows().size(), 3u);
   form.UserClick(main_names::kQueueProcessingButton);  // processing on: workers start and are refused
-  ASSERT_TRUE(loop.RunUntil([&] { return view->Rows[main_names::kFailureList].size() == 3; }, 20000));
-  EXPECT_EQ(Texts(view->Rows[main_names::kFailureList]), (std::vector<std::vector<std::string>>{
-                                                             {"127.0.0.1", "/pub/c.iso", "", ""},
-                                                             {"127.0.0.1", "/pub/b.bin", "", ""},
-                                                             {"127.0.0.1", "/pub/a.txt", "", ""},
-                                                         }));
-  EXPECT_TRUE(view->Rows[main_names::kQueueList].empty());
+  ASSERT_TRUE(loop.RunUntil([&] { return failureList->Rows().size() == 3; }, 20000));
+  EXPECT_EQ(failureList->Texts(), (std::vector<std::vector<std::string>>{
+                                      {"127.0.0.1", "/pub/c.iso", "", ""},
+                                      {"127.0.0.1", "/pub/b.bin", "", ""},
+                                      {"127.0.0.1", "/pub/a.txt", "", ""},
+                                  }));
+  EXPECT_TRUE(queueList->Rows().empty());
   EXPECT_EQ(form.Element(main_names::kStatusBar).Items.at(0), "0 Items queued.");
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! All login attempts failed for thread on 127.0.0.1"));
   EXPECT_THAT(form.LogLines(), ::testing::Contains("! Removing all jobs related to 127.0.0.1"));
@@ -276,15 +275,14 @@ TEST_F(MainWindow, JobsRunningWhenTheWindowClosesAreSavedWithTheQueue) {
   TMainForm& form = Start().MainForm();
   form.UserClick(main_names::kQueueProcessingButton);  // processing on: three workers take the three jobs
   ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
-  ASSERT_TRUE(view->Rows[main_names::kQueueList].empty());
+  ASSERT_TRUE(queueList->Rows().empty());
 
   form.Exit1Click();
   ASSERT_TRUE(form.Closed());
   // Nothing a transfer was busy with is lost: the next start finds all three.
   program.reset();
   Start();
-  std::vector<std::string> names;
-  for (const TListRow& row : view->Rows[main_names::kQueueList]) names.push_back(row.SubItems.at(0));
+  const std::vector<std::string> names = queueList->Column(1);
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }
@@ -328,8 +326,7 @@ TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
   ASSERT_TRUE(form.Closed());
   program.reset();
   Start();
-  std::vector<std::string> saved;
-  for (const TListRow& row : view->Rows[main_names::kQueueList]) saved.push_back(row.SubItems.at(0));
+  const std::vector<std::string> saved = queueList->Column(1);
   EXPECT_THAT(saved, ::testing::UnorderedElementsAre("a.txt", "b.bin", "c.iso"));
   program.reset();  // its workers go before the server
 }

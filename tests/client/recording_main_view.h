@@ -72,21 +72,6 @@ class TRecordingMainView : public TMainView {
   void SetColumnWidth(const std::string& list, int column, int width) override {
     Columns[list].at(column) = width;
   }
-  // The rows each list shows, and how deep its batch updates are nested.
-  std::map<std::string, std::vector<TListRow>> Rows;
-  std::map<std::string, int> OpenBatches;
-  void InsertListRow(const std::string& list, int index, const TListRow& row) override {
-    std::vector<TListRow>& rows = Rows[list];
-    ASSERT_LE(static_cast<std::size_t>(index), rows.size()) << list;
-    rows.insert(rows.begin() + index, row);
-  }
-  void DeleteListRow(const std::string& list, int index) override {
-    std::vector<TListRow>& rows = Rows[list];
-    ASSERT_LT(static_cast<std::size_t>(index), rows.size()) << list;
-    rows.erase(rows.begin() + index);
-  }
-  void BeginListUpdate(const std::string& list) override { ++OpenBatches[list]; }
-  void EndListUpdate(const std::string& list) override { --OpenBatches[list]; }
   int Splitter(int index) const override { return Splitters[index]; }
   void SetSplitter(int index, int value) override {
     // Like the window's splitter: the local pane's width is taken from the remote pane.

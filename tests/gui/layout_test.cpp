@@ -9,7 +9,7 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "bookmarks/password_form.h"
 #include "gui/desktop_client.h"
@@ -61,7 +61,7 @@ class QtLayout : public ::testing::Test {
 
 TEST_F(QtLayout, FocusingAPaneColoursItsStripAndLeavingItGivesTheButtonFaceBack) {
   TMainWindow& window = Show();
-  auto* local = window.findChild<QTreeWidget*>(main_names::kLocalList);
+  auto* local = window.findChild<QTreeView*>(main_names::kLocalList);
   auto* strip = window.findChild<QLabel*>(main_names::kLocalHeader);
   auto* log = window.findChild<QTextEdit*>(main_names::kLogBox);
   ASSERT_TRUE(local && strip && log);
@@ -98,7 +98,7 @@ TEST_F(QtLayout, StatusPanelsLieUnderTheTabAreaAndTheLocalPane) {
   // The panels' class has no meta-object of its own: find it by name.
   auto* panels = dynamic_cast<TStatusPanels*>(window.findChild<QWidget*>("StatusPanels"));
   auto* button = window.findChild<QToolButton*>(main_names::kLocalUpdatesButton);
-  auto* splitter = window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget();
+  auto* splitter = window.findChild<QTreeView*>(main_names::kLocalList)->parentWidget()->parentWidget();
   ASSERT_TRUE(panels && button && splitter);
   const QList<int> sizes = static_cast<QSplitter*>(splitter)->sizes();
   ASSERT_EQ(sizes.size(), 3);
@@ -121,7 +121,7 @@ TEST_F(QtLayout, StatusPanelsLieUnderTheTabAreaAndTheLocalPane) {
 TEST_F(QtLayout, WithoutAutosizeAResizeLeavesTheSplitToTheSplitter) {
   TMainWindow& window = Show("AutoSizeForm=dword:00000000\n");
   auto* splitter = static_cast<QSplitter*>(
-      window.findChild<QTreeWidget*>(main_names::kLocalList)->parentWidget()->parentWidget());
+      window.findChild<QTreeView*>(main_names::kLocalList)->parentWidget()->parentWidget());
   QList<int> sizes = splitter->sizes();
   sizes[2] += sizes[1] - 100;
   sizes[1] = 100;

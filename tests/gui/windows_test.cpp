@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <thread>
 
 #include "bookmarks/password_form.h"
@@ -79,7 +79,7 @@ TEST_F(QtWindows, MainWindowCarriesTheComponentNamesAndShowsTheLogicsState) {
   for (const char* list :
        {main_names::kQueueList, main_names::kLocalList, main_names::kRemoteList, main_names::kDownloadList,
         main_names::kArchiveDetailsList, main_names::kFailureList}) {
-    Named<QTreeWidget>(&window, list);
+    Named<QTreeView>(&window, list);
   }
   for (const char* action :
        {main_names::kConnectButton, main_names::kQuickConnectButton, main_names::kBookmarksButton,
@@ -97,8 +97,10 @@ TEST_F(QtWindows, MainWindowCarriesTheComponentNamesAndShowsTheLogicsState) {
   ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(3), "Failures");
   EXPECT_EQ(Named<QSpinBox>(&window, main_names::kThreadCountSpinner)->value(), 5);
-  EXPECT_EQ(Named<QTreeWidget>(&window, main_names::kRemoteList)->headerItem()->text(3), "Flags");
-  EXPECT_FALSE(Named<QTreeWidget>(&window, main_names::kRemoteList)->isEnabled());
+  EXPECT_EQ(
+      Named<QTreeView>(&window, main_names::kRemoteList)->model()->headerData(3, Qt::Horizontal).toString(),
+      "Flags");
+  EXPECT_FALSE(Named<QTreeView>(&window, main_names::kRemoteList)->isEnabled());
   EXPECT_EQ(window.statusBar()->objectName(), main_names::kStatusBar);
   EXPECT_EQ(window.windowTitle(), "not connected");
 
@@ -246,10 +248,10 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   EXPECT_EQ(Named<QTabWidget>(&window, main_names::kTabs)->tabText(0), "Warteschlange");
   EXPECT_EQ(Named<QMenu>(&window, main_names::kFileMenu)->title(), "&Datei");
   EXPECT_EQ(Named<QAction>(&window, main_names::kConnectItem)->text(), "&Verbinden ...");
-  auto* remote = Named<QTreeWidget>(&window, main_names::kRemoteList);
-  EXPECT_EQ(remote->headerItem()->text(0), "Dateiname");
-  EXPECT_EQ(remote->headerItem()->text(1), "Size");
-  EXPECT_EQ(remote->headerItem()->text(2), "Datum");
+  auto* remote = Named<QTreeView>(&window, main_names::kRemoteList);
+  EXPECT_EQ(remote->model()->headerData(0, Qt::Horizontal).toString(), "Dateiname");
+  EXPECT_EQ(remote->model()->headerData(1, Qt::Horizontal).toString(), "Size");
+  EXPECT_EQ(remote->model()->headerData(2, Qt::Horizontal).toString(), "Datum");
 
   auto* options = dynamic_cast<TFormDialog*>(client->Program().OptionsForm().View());
   ASSERT_NE(options, nullptr);
@@ -288,25 +290,25 @@ TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
   }
   WriteFile(folder / "default.lfq", file.Text());
   TMainWindow& window = Start().Window();
-  auto* queue = Named<QTreeWidget>(&window, main_names::kQueueList);
+  auto* queue = Named<QTreeView>(&window, main_names::kQueueList);
   ASSERT_NE(queue, nullptr);
-  ASSERT_EQ(queue->topLevelItemCount(), 3);
-  EXPECT_EQ(queue->headerItem()->text(1), "Filename");
+  ASSERT_EQ(queue->model()->rowCount(), 3);
+  EXPECT_EQ(queue->model()->headerData(1, Qt::Horizontal).toString(), "Filename");
   const QStringList expected[] = {{"files.example.org", "a.txt", "4 KB", "1/3"},
                                   {"files.example.org", "b.bin", "4 KB", "1/3"},
                                   {"files.example.org", "c.iso", "4 KB", "1/3"}};
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 4; ++column)
-      EXPECT_EQ(queue->topLevelItem(row)->text(column), expected[row][column]) << row << "," << column;
+      EXPECT_EQ(queue->model()->index(row, column).data().toString(), expected[row][column])
+          << row << "," << column;
   }
-  EXPECT_EQ(Named<QTreeWidget>(&window, main_names::kFailureList)->topLevelItemCount(), 0);
+  EXPECT_EQ(Named<QTreeView>(&window, main_names::kFailureList)->model()->rowCount(), 0);
   EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
   EXPECT_TRUE(Named<QAction>(&window, main_names::kQueueProcessingButton)->isChecked());
 
   // Clearing the queue (as the close does) empties the list.
   client->Program().MainForm().Queue().ClearQueue();
-  EXPECT_EQ(queue->topLevelItemCount(), 0);
-  EXPECT_TRUE(queue->updatesEnabled()) << "the batch update has ended";
+  EXPECT_EQ(queue->model()->rowCount(), 0);
 }
 
 TEST_F(QtWindows, ClosingTheWindowWritesTheQueueFileAndTheSettings) {

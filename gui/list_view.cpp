@@ -1,0 +1,179 @@
+#include "gui/list_view.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "client/list_model.h"
+#include "gui/list_drag.h"
+#include "gui/list_model_adapter.h"
+
+namespace drelm::gui {
+
+namespace {
+
+struct TKeyMap {
+  int Key;
+  client::TListKey ListKey;
+};
+constexpr TKeyMap kKeys[] = {
+    {Qt::Key_Backspace, client::TListKey::Backspace},
+    {Qt::Key_Return, client::TListKey::Enter},
+    {Qt::Key_Enter, client::TListKey::Enter},
+    {Qt::Key_PageUp, client::TListKey::PageUp},
+    {Qt::Key_PageDown, client::TListKey::PageDown},
+    {Qt::Key_End, client::TListKey::End},
+    {Qt::Key_Home, client::TListKey::Home},
+    {Qt::Key_Up, client::TListKey::Up},
+    {Qt::Key_Down, client::TListKey::Down},
+    {Qt::Key_Delete, client::TListKey::Delete},
+    {Qt::Key_F2, client::TListKey::F2},
+    {Qt::Key_F5, client::TListKey::F5},
+};
+
+}  // namespace
+
+TListView::TListView(std::string name, client::TListModel* model, const std::vector<std::string>& titles,
+                     const TFileImages* images, TListInput input, const TListViewOptions& options,
+                     QWidget* parent)
+    : QTreeView(parent),
+      name_(std::move(name)),
+      adapter_(new TListModelAdapter(model, titles, images, this)),
+      input_(std::move(input)),
+      options_(options) {
+  setObjectName(QString::fromStdString(name_));
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAlternatingRowColors(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(options_.MultiSelect ? QAbstractItemView::ExtendedSelection
+                                        : QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setModel(adapter_);
+  header()->setStretchLastSection(true);
+  header()->setSectionsClickable(true);
+  header()->setSortIndicatorShown(false);
+  setDragEnabled(options_.DragAndDrop);
+  setAcceptDrops(options_.DragAndDrop);
+  setDropIndicatorShown(false);
+  if (options_.DragAndDrop) setDragDropMode(QAbstractItemView::DragDrop);
+
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReportSelection(); });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportSelection(); });
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (input_.ColumnClick) input_.ColumnClick(name_, column);
+  });
+  adapter_->OnSelectionChanged = [this] { ShowModelSelection(); };
+}
+
+void TListView::ReportSelection() {
+  client::TListModel* model = adapter_->Model();
+  if (model == nullptr || showing_ || adapter_->Changing()) return;
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
+  const QModelIndex current = selectionModel()->currentIndex();
+  model->ViewSelected(rows, current.isValid() ? current.row() : -1);
+}
+
+void TListView::ShowModelSelection() {
+  client::TListModel* model = adapter_->Model();
+  if (model == nullptr) return;
+  const int columns = adapter_->columnCount();
+  QItemSelection selection;
+  const std::vector<int> rows = model->SelectedRows();
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t end = i + 1;
+    while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+    selection.select(adapter_->index(rows[i], 0), adapter_->index(rows[end - 1], std::max(0, columns - 1)));
+    i = end;
+  }
+  showing_ = true;
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  const int focused = model->FocusedRow();
+  selectionModel()->setCurrentIndex(focused >= 0 ? adapter_->index(focused, 0) : QModelIndex(),
+                                    QItemSelectionModel::NoUpdate);
+  showing_ = false;
+  if (focused >= 0) scrollTo(adapter_->index(focused, 0));
+}
+
+void TListView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeView::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint()) &&
+      input_.Click) {
+    input_.Click(name_);
+  }
+}
+
+void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton && input_.DoubleClick) input_.DoubleClick(name_);
+}
+
+void TListView::keyReleaseEvent(QKeyEvent* event) {
+  QTreeView::keyReleaseEvent(event);
+  if (event->isAutoRepeat() || !input_.KeyUp) return;
+  for (const TKeyMap& entry : kKeys) {
+    if (entry.Key == event->key()) {
+      input_.KeyUp(name_, entry.ListKey, event->modifiers().testFlag(Qt::ShiftModifier));
+      return;
+    }
+  }
+}
+
+// The logic knows which rows are selected; the drag only names the list.
+void TListView::startDrag(Qt::DropActions /*supportedActions*/) {
+  if (!options_.DragAndDrop || selectionModel()->selectedRows().isEmpty()) return;
+  ReportSelection();
+  auto* drag = new QDrag(this);
+  drag->setMimeData(MakeListRowsData(name_));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+bool TListView::Accepts(const QMimeData* data) const {
+  if (data == nullptr || !options_.DragAndDrop) return false;
+  if (std::optional<std::string> source = ListRowsSource(*data))
+    return *source != name_ && options_.DropSources.count(*source) != 0;
+  return !DroppedLocalPaths(*data).empty();
+}
+
+// The drag's data is looked at once, when it enters.
+void TListView::dragEnterEvent(QDragEnterEvent* event) {
+  dropAccepted_ = Accepts(event->mimeData());
+  if (dropAccepted_)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (dropAccepted_)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TListView::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (!Accepts(data) || !input_.Drop) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  if (std::optional<std::string> source = ListRowsSource(*data)) {
+    input_.Drop(name_, *source, {});
+    return;
+  }
+  input_.Drop(name_, "", DroppedLocalPaths(*data));
+}
+
+}  // namespace drelm::gui

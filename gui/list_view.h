@@ -1,0 +1,65 @@
+#pragma once
+// TListView: a report list of the window (queue, failures, file panes ...)
+// drawn by a QTreeView over a TListModelAdapter. It keeps the selection in
+// step both ways (the user's selection goes to the logic's model; the
+// logic's SelectionChanged is shown, without echo), and forwards clicks,
+// double clicks, key releases, header clicks, drags and drops to the logic
+// after the selection has been reported. GUI thread only.
+#include <QTreeView>
+#include <set>
+#include <string>
+
+#include "gui/list_input.h"
+
+namespace drelm::client {
+class TListModel;
+}
+
+namespace drelm::gui {
+
+class TFileImages;
+class TListModelAdapter;
+
+struct TListViewOptions {
+  bool MultiSelect = false;
+  // A file pane: its selected rows can be dragged, and it takes drops of
+  // rows of the lists in `DropSources` and of files from the desktop.
+  bool DragAndDrop = false;
+  std::set<std::string> DropSources;
+};
+
+class TListView : public QTreeView {
+ public:
+  // `model` may be null (a list whose logic keeps no rows yet).
+  TListView(std::string name, client::TListModel* model, const std::vector<std::string>& titles,
+            const TFileImages* images, TListInput input, const TListViewOptions& options,
+            QWidget* parent = nullptr);
+
+  const std::string& Name() const { return name_; }
+  TListModelAdapter& Adapter() const { return *adapter_; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The view's selection and focused row to the logic's model.
+  void ReportSelection();
+  // The logic's selection and focused row into the view.
+  void ShowModelSelection();
+  bool Accepts(const QMimeData* data) const;
+
+  std::string name_;
+  TListModelAdapter* adapter_;
+  TListInput input_;
+  TListViewOptions options_;
+  bool showing_ = false;       // the view is taking the logic's selection
+  bool dropAccepted_ = false;  // what the drag that entered carries is taken
+};
+
+}  // namespace drelm::gui
