@@ -69,7 +69,8 @@ class TPaneModel : public client::TListModel {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-  bench::OffscreenApp(argc, argv);
+  bench::UseOffscreenPlatform();
+  QApplication app(argc, argv);
   gui::TFileImages images(QApplication::style());
 
   bench::TStopwatch watch;

@@ -1,7 +1,8 @@
 #pragma once
 // What the Qt benchmarks share: a stopwatch, the peak resident set size, and
-// one QApplication on the offscreen platform (no display needed).
+// the offscreen platform (no display needed).
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
@@ -28,10 +29,21 @@ inline long PeakRssKiB() {
   return usage.ru_maxrss;
 }
 
-inline QApplication& OffscreenApp(int& argc, char** argv) {
+// The memory the process holds now, in KiB (0 when /proc cannot tell).
+inline long CurrentRssKiB() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Qt's offscreen platform unless another one is asked for; before the
+// QApplication is made (a local of main, so that it ends before the statics).
+inline void UseOffscreenPlatform() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
 }
 
 }  // namespace drelm::bench

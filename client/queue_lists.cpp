@@ -1,5 +1,7 @@
 #include "client/queue_lists.h"
 
+#include <utility>
+
 #include "client/main_form.h"
 #include "engine/ftp_job.h"
 
@@ -14,9 +16,16 @@ void TQueueLists::BatchBegins() {
 void TQueueLists::BatchEnds() {
   failureModel_.EndBatch();
   queueModel_.EndBatch();
+  if (!queueModel_.InBatch() && !pendingCount_.empty())
+    QueueCountChanged(std::exchange(pendingCount_, {}), 0);
 }
 
+// Inside a batch only the last count is shown, at its end.
 void TQueueLists::QueueCountChanged(const std::string& text, int /*count*/) {
+  if (queueModel_.InBatch()) {
+    pendingCount_ = text;
+    return;
+  }
   form_.SetItem(main_names::kStatusBar, 0, text);
 }
 

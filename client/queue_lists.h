@@ -2,9 +2,9 @@
 // TQueueLists: shows the transfer queue in the main window. As the queue's
 // observer it keeps the models of "QueueList" and "FailureListview" told of
 // every change (a batch of the queue is one announcement for each), keeps
-// status panel 0 ("%d Items queued.") current, writes the queue's lines to
-// the session log and counts completed downloads in "BytesDrelmed". Main
-// thread only.
+// status panel 0 ("%d Items queued.") current (once at the end of a batch),
+// writes the queue's lines to the session log and counts completed
+// downloads in "BytesDrelmed". Main thread only.
 #include <string>
 
 #include "client/queue_list_models.h"
@@ -37,6 +37,7 @@ class TQueueLists : public TQueueObserver {
   TMainForm& form_;
   TQueueListModel queueModel_;
   TFailureListModel failureModel_;
+  std::string pendingCount_;  // the count text a batch shows at its end
 };
 
 }  // namespace drelm::client

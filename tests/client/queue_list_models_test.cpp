@@ -98,6 +98,7 @@ class QueueListModels : public ::testing::Test {
     queue().AppendQueueRow(std::move(job));
   }
   TTransferQueue& queue() { return form.Queue(); }
+  std::string StatusText() const { return form.Element(main_names::kStatusBar).Items.at(0); }
   std::vector<std::string> QueuedNames() {
     std::vector<std::string> names;
     for (int i = 0; i < queue().Count(); ++i) names.push_back(queue().Job(i).FileName);
@@ -137,7 +138,9 @@ TEST_F(QueueListModels, ABatchIsOneResetOrOneInsertion) {
     const TTransferQueue::TBatch batch(queue());
     for (int i = 5; i < 1000; ++i) Append("/d/" + std::to_string(i));
     EXPECT_EQ(queueList->Rows().size(), 5u) << "nothing is announced inside the batch";
+    EXPECT_EQ(StatusText(), "5 Items queued.") << "the count is shown at the end";
   }
+  EXPECT_EQ(StatusText(), "1000 Items queued.");
   EXPECT_EQ(queueList->Inserts, inserts + 1);
   EXPECT_EQ(queueList->Resets, 1);
   EXPECT_EQ(queueList->Column(1), QueuedNames());
