@@ -303,6 +303,21 @@ TEST_F(QtWindows, QueueTabShowsTheRowsOfTheDefaultQueue) {
           << row << "," << column;
   }
   EXPECT_EQ(Named<QTreeView>(&window, main_names::kFailureList)->model()->rowCount(), 0);
+  EXPECT_EQ(queue->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(Named<QTreeView>(&window, main_names::kDownloadList)->selectionMode(),
+            QAbstractItemView::SingleSelection);
+  EXPECT_EQ(window.ColumnWidth(main_names::kQueueList, 1), 120);
+  window.SetColumnWidth(main_names::kQueueList, 1, 150);
+  EXPECT_EQ(queue->columnWidth(1), 150);
+
+  // The selection made in the window is the logic's.
+  drelm::client::TListModel& rows = *client->Program().MainForm().ListModel(main_names::kQueueList);
+  queue->selectionModel()->select(queue->model()->index(2, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(rows.SelectedRows(), std::vector<int>{2});
+  rows.SelectOnly(0);
+  ASSERT_EQ(queue->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(queue->selectionModel()->selectedRows()[0].row(), 0);
   EXPECT_FALSE(client->Program().MainForm().QueueProcessingOn());
   EXPECT_TRUE(Named<QAction>(&window, main_names::kQueueProcessingButton)->isChecked());
 
