@@ -237,7 +237,8 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
       "<VerInfo>\r\nVersion=13207\r\nLanguage=Deutsch\r\n</VerInfo>\r\n<Strings>\r\n</Strings>\r\n"
       "<DrelmDisplay>\r\n</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
       "<DialogCaptions>\r\n</DialogCaptions>\r\n"
-      "<Mainform>\r\nPageControl1=Warteschlange\r\nRemoteListView=Dateiname@@Datum\r\n</Mainform>\r\n"
+      "<Mainform>\r\nPageControl1=Warteschlange\r\nRemoteListView=Dateiname@@Datum\r\nQueueList=Rechner\r\n"
+      "</Mainform>\r\n"
       "<Mainform.MainMenu>\r\nFile1=&Datei\r\nConnect1=&Verbinden ...\r\n</Mainform.MainMenu>\r\n"
       "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
       "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
@@ -252,6 +253,9 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   EXPECT_EQ(remote->model()->headerData(0, Qt::Horizontal).toString(), "Dateiname");
   EXPECT_EQ(remote->model()->headerData(1, Qt::Horizontal).toString(), "Size");
   EXPECT_EQ(remote->model()->headerData(2, Qt::Horizontal).toString(), "Datum");
+  auto* queue = Named<QTreeView>(&window, main_names::kQueueList);
+  EXPECT_EQ(queue->model()->headerData(0, Qt::Horizontal).toString(), "Rechner");
+  EXPECT_EQ(queue->model()->headerData(1, Qt::Horizontal).toString(), "Filename");
 
   auto* options = dynamic_cast<TFormDialog*>(client->Program().OptionsForm().View());
   ASSERT_NE(options, nullptr);
