@@ -156,6 +156,7 @@ void TListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TListView::dragMoveEvent(QDragMoveEvent* event) {
+  QTreeView::dragMoveEvent(event);  // scrolls near the edges
   if (dropAccepted_)
     event->acceptProposedAction();
   else
@@ -163,6 +164,8 @@ void TListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TListView::dropEvent(QDropEvent* event) {
+  stopAutoScroll();
+  setState(NoState);
   const QMimeData* data = event->mimeData();
   if (!Accepts(data) || !input_.Drop) {
     event->ignore();

@@ -287,12 +287,16 @@ TEST_F(ListViewInput, AHeaderClickReachesTheLogicWithItsColumn) {
 
 class ListViewDrops : public ListViewInput {
  protected:
-  void Drop(TListView& view, QMimeData& data) {
+  // Enters, moves over the first row and drops; true when the move was accepted.
+  bool Drop(TListView& view, QMimeData& data) {
     const QPoint at = RowPoint(view, 0);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(view.viewport(), &drop);
+    return move.isAccepted();
   }
   TListViewOptions pane = Options(true, true);
 };
@@ -302,7 +306,7 @@ TEST_F(ListViewDrops, LocalFilesFromTheDesktopArriveAsPaths) {
   QMimeData data;
   data.setData(kUriListMimeType,
                "file:///home/user/a%20b.txt\r\nfile://elsewhere.example/x\r\nfile:///home/user/c\r\n");
-  Drop(*view, data);
+  EXPECT_TRUE(Drop(*view, data));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].What, "drop LocalListView <- ");
   EXPECT_THAT(dropped, ElementsAre("/home/user/a b.txt", "/home/user/c"));
@@ -311,7 +315,7 @@ TEST_F(ListViewDrops, LocalFilesFromTheDesktopArriveAsPaths) {
 TEST_F(ListViewDrops, RowsOfTheOtherPaneArriveWithTheirSource) {
   auto view = Make(pane);
   std::unique_ptr<QMimeData> rows(MakeListRowsData("RemoteListView"));
-  Drop(*view, *rows);
+  EXPECT_TRUE(Drop(*view, *rows));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].What, "drop LocalListView <- RemoteListView");
   EXPECT_TRUE(dropped.empty());
@@ -320,24 +324,24 @@ TEST_F(ListViewDrops, RowsOfTheOtherPaneArriveWithTheirSource) {
 TEST_F(ListViewDrops, EverythingElseIsRefused) {
   auto view = Make(pane);
   std::unique_ptr<QMimeData> own(MakeListRowsData("LocalListView"));  // onto itself
-  Drop(*view, *own);
+  EXPECT_FALSE(Drop(*view, *own));
   std::unique_ptr<QMimeData> queue(MakeListRowsData("QueueList"));  // not a pane
-  Drop(*view, *queue);
+  EXPECT_FALSE(Drop(*view, *queue));
   QMimeData foreign;  // our type, but from another process
   foreign.setData(kListRowsMimeType, "1\nRemoteListView");
-  Drop(*view, foreign);
+  EXPECT_FALSE(Drop(*view, foreign));
   QMimeData remoteFiles;
   remoteFiles.setData(kUriListMimeType, "http://example.org/a\r\nfile://other.example/b\r\n");
-  Drop(*view, remoteFiles);
+  EXPECT_FALSE(Drop(*view, remoteFiles));
   QMimeData text;
   text.setText("file:///etc/passwd");
-  Drop(*view, text);
+  EXPECT_FALSE(Drop(*view, text));
   EXPECT_TRUE(seen.empty());
 
   auto list = Make();  // a list without drag and drop takes nothing
   QMimeData files;
   files.setData(kUriListMimeType, "file:///home/user/a\r\n");
-  Drop(*list, files);
+  EXPECT_FALSE(Drop(*list, files));
   EXPECT_TRUE(seen.empty());
 }
 
