@@ -35,7 +35,6 @@ struct TQueueTextCase {
 TEST(QueueListTexts, QueueRowsShowHostNameSizeInKBAndAttempts) {
   TFTPServerInfo info;
   info.Hostname = "files.example.org";
-  info.Address = "192.0.2.1";
   const TQueueTextCase cases[] = {
       {0, 1, 3, {"files.example.org", "f.bin", "unknown", "1/3", ""}},
       {1023, 1, 1, {"files.example.org", "f.bin", "1 KB", "1/1", ""}},
