@@ -52,10 +52,12 @@ struct TWorkerSettings {
   TFreeSpaceQuery FreeSpaceQuery;
 };
 
-// The owner's say over a running worker: written by the owner whenever it
-// likes, read by the worker where it matters.
+// The owner's say over a running worker, written by the owner whenever it
+// likes. The worker reads IdleTimeout and SpeedLimit (the limit reaches the
+// sockets before each job and between transfer blocks); ReuseWhenDone and
+// Cancelled are marks the owner keeps on the worker for its own handlers.
 struct TWorkerControls {
-  std::atomic<bool> ReuseWhenDone{false};    // the owner's mark
+  std::atomic<bool> ReuseWhenDone{false};
   std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle
   std::atomic<std::int32_t> SpeedLimit{0};   // bytes per second; 0 = none
   std::atomic<bool> Cancelled{false};        // the user cancelled this worker
