@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   const std::string localDir = argv[4];
   int rounds = 3;
-  std::int32_t block = TDrelm::kDefaultLargeBlockSize;
+  std::int32_t block = TWorkerSettings::kDefaultLargeBlockSize;
   for (int i = 5; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("block=", 0) == 0)
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   std::int64_t bytes = 0;
   bool failed = false;
   TInboxOwner owner([&](int code, TDrelm& worker, TFTPJob*) {
-    if (code == ncDownloadDone) bytes = worker.BytesReceived.load();
+    if (code == ncDownloadDone) bytes = worker.Progress().BytesReceived.load();
     if (code == ncDownloadFailed) {
-      std::fprintf(stderr, "failed: %s\n", worker.ErrorMessage.c_str());
+      std::fprintf(stderr, "failed: %s\n", worker.Report().ErrorMessage.c_str());
       failed = true;
     }
   });
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     job.LocalDir = localDir;
     const std::int64_t started = platform::TickCount();
     TDrelm worker(&info, &owner);
-    worker.LargeBlockSize = block;
+    worker.EditSettings().LargeBlockSize = block;
     worker.AssignJob(job);
     worker.Start();
     while (!worker.WaitForEnd(5)) owner.Inbox().HandleAll();

@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
   TInboxOwner owner([&](int code, TDrelm& worker, TFTPJob*) {
     if (code == ncDirListed) {
       total += platform::TickCount() - started;
-      entries = worker.DirList.size() - 1;
+      entries = worker.Report().DirList.size() - 1;
       ++listed;
     }
     if (code == ncDirListFailed || code == ncDirChangeRefused || code == ncLogonGivenUp || code == ncAbend) {
-      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.ErrorMessage.c_str(),
-                   worker.LastResponse.c_str());
+      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.Report().ErrorMessage.c_str(),
+                   worker.Report().LastResponse.c_str());
       failed = true;
     }
     if (code == ncDirChanged) changed = true;

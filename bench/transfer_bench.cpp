@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const std::string localDir = argv[7];
   const std::string name = argv[8];
   int rounds = 3;
-  std::int32_t block = TDrelm::kDefaultLargeBlockSize;
+  std::int32_t block = TWorkerSettings::kDefaultLargeBlockSize;
   for (int i = 9; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "active")
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
   TInboxOwner owner([&](int code, TDrelm& worker, TFTPJob*) {
     if (code == ncDownloadDone || code == ncUploadDone) {
       times.push_back(platform::TickCount() - started);
-      bytes = download ? worker.BytesReceived.load() : worker.BytesSent.load();
+      bytes = download ? worker.Progress().BytesReceived.load() : worker.Progress().BytesSent.load();
     }
     if (code == ncDownloadFailed || code == ncUploadFailed || code == ncLogonGivenUp || code == ncAbend) {
-      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.ErrorMessage.c_str(),
-                   worker.LastResponse.c_str());
+      std::fprintf(stderr, "failed: %d %s %s\n", code, worker.Report().ErrorMessage.c_str(),
+                   worker.Report().LastResponse.c_str());
       failed = true;
     }
     if (code == ncNeedJob && !failed && static_cast<int>(times.size()) < rounds) {
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
   });
   TDrelm worker(&info, &owner);
-  worker.LargeBlockSize = block;
+  worker.EditSettings().LargeBlockSize = block;
   worker.Start();
   while (!failed && static_cast<int>(times.size()) < rounds && !worker.Ended())
     owner.Inbox().WaitAndHandle(100);

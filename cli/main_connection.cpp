@@ -25,33 +25,37 @@ TMainConnection::~TMainConnection() { control_.StopAllThreads(); }
 
 void TMainConnection::BindEvents(const std::string& host, std::FILE* log, bool verbose) {
   if (verbose) {
-    control_.OnSendCommand = [log](engine::TDrelm& w) { std::fprintf(log, "> %s\n", w.LastCommand.c_str()); };
-    control_.OnResponse = [log](engine::TDrelm& w) { std::fprintf(log, "< %s\n", w.LastResponse.c_str()); };
+    control_.OnSendCommand = [log](engine::TDrelm& w) {
+      std::fprintf(log, "> %s\n", w.Report().LastCommand.c_str());
+    };
+    control_.OnResponse = [log](engine::TDrelm& w) {
+      std::fprintf(log, "< %s\n", w.Report().LastResponse.c_str());
+    };
   }
   control_.OnLogin = [this](engine::TDrelm&) { EndStep(TStepEnd::Done); };
   control_.OnChangeDir = [this](engine::TDrelm&) { EndStep(TStepEnd::Done); };
   control_.OnDirList = [this](engine::TDrelm& w) {
     if (!stepRunning_ || listing_ == nullptr) return;
     listing_->clear();
-    for (const engine::TDirListEntry& entry : w.DirList)
+    for (const engine::TDirListEntry& entry : w.Report().DirList)
       if (entry.Name != "." && entry.Name != "..") listing_->push_back(entry);
     EndStep(TStepEnd::Done);
   };
   control_.OnNoChangeDir = [this](engine::TDrelm& w) {
-    problem_ = w.LastResponse;
+    problem_ = w.Report().LastResponse;
     EndStep(TStepEnd::Refused);
   };
   control_.OnNoDirList = [this](engine::TDrelm& w) {
-    problem_ = w.LastResponse;
+    problem_ = w.Report().LastResponse;
     EndStep(TStepEnd::Refused);
   };
   control_.OnNoLogin = [this, host](engine::TDrelm& w) {
-    problem_ =
-        "all log-on attempts failed for " + host + (w.ErrorMessage.empty() ? "" : ": " + w.ErrorMessage);
+    problem_ = "all log-on attempts failed for " + host +
+               (w.Report().ErrorMessage.empty() ? "" : ": " + w.Report().ErrorMessage);
     EndStep(TStepEnd::Lost);
   };
   control_.OnAbend = [this](engine::TDrelm& w) {
-    problem_ = w.ErrorMessage;
+    problem_ = w.Report().ErrorMessage;
     EndStep(TStepEnd::Lost);
   };
   control_.OnChange = [this](void* sender) {
@@ -59,14 +63,16 @@ void TMainConnection::BindEvents(const std::string& host, std::FILE* log, bool v
     if (!jobStep_ || !stepRunning_ || worker != control_.MainThread()) return;
     // Idle without a job while the step runs: the job is over, unreported.
     // (A change to idle from before the job was given finds the job still there.)
-    if (worker->State != engine::wsIdle || worker->Job.Kind.load() != engine::jkIdle) return;
-    problem_ = worker->ErrorMessage.empty() ? "the step ended without an answer" : worker->ErrorMessage;
+    if (worker->Progress().State != engine::wsIdle || worker->Job.Kind.load() != engine::jkIdle) return;
+    problem_ = worker->Report().ErrorMessage.empty() ? "the step ended without an answer"
+                                                     : worker->Report().ErrorMessage;
     EndStep(TStepEnd::Lost);
   };
   // After a failed log-on or an abend the connection ends too; their
   // texts say more than its end.
   control_.OnEndThread = [this](engine::TDrelm& w) {
-    if (problem_.empty()) problem_ = w.ErrorMessage.empty() ? "the connection ended" : w.ErrorMessage;
+    if (problem_.empty())
+      problem_ = w.Report().ErrorMessage.empty() ? "the connection ended" : w.Report().ErrorMessage;
     EndStep(TStepEnd::Lost);
   };
 }

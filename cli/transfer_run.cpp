@@ -71,13 +71,13 @@ void TTransferRun::BindSessionLog() {
   // Replies also tell the size a worker found for its file.
   control_.OnResponse = [this](TDrelm& worker) {
     sizes_[&worker] = worker.Job.Size;
-    if (options_.Verbose) printer_.Print("< " + worker.LastResponse);
+    if (options_.Verbose) printer_.Print("< " + worker.Report().LastResponse);
   };
   if (!options_.Verbose) return;
-  control_.OnSendCommand = [this](TDrelm& worker) { printer_.Print("> " + worker.LastCommand); };
+  control_.OnSendCommand = [this](TDrelm& worker) { printer_.Print("> " + worker.Report().LastCommand); };
   control_.OnSocketError = [this](TDrelm& worker) {
-    printer_.Print(
-        platform::FormatText(queue_.Message(language::TMessageId::SocketError), {worker.ErrorMessage}));
+    printer_.Print(platform::FormatText(queue_.Message(language::TMessageId::SocketError),
+                                        {worker.Report().ErrorMessage}));
   };
 }
 
@@ -103,7 +103,7 @@ void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
     case TJobEnd::DownloadDone:
       // A file fetched without asking its size counts what arrived.
       ++files_;
-      bytes_ += job.Size > 0 ? job.Size : worker.BytesReceived.load();
+      bytes_ += job.Size > 0 ? job.Size : worker.Progress().BytesReceived.load();
       break;
     case TJobEnd::UploadDone:
       ++files_;
@@ -115,7 +115,8 @@ void TTransferRun::JobEnded(TDrelm& worker, const TFTPJob& job, TJobEnd end) {
       break;
     case TJobEnd::ExploreFailed:
     case TJobEnd::RecDeleteFailed:
-      problems_.push_back(Where(job) + ": " + (worker.ErrorMessage.empty() ? "failed" : worker.ErrorMessage));
+      problems_.push_back(Where(job) + ": " +
+                          (worker.Report().ErrorMessage.empty() ? "failed" : worker.Report().ErrorMessage));
       break;
     default:
       break;
@@ -141,9 +142,10 @@ void TTransferRun::ShowProgress() {
     line.Transfer = kind == engine::jkDownload || kind == engine::jkUpload;
     const auto known = sizes_.find(worker);
     line.Total = known != sizes_.end() && known->second > 0 ? known->second : job->Size;
-    line.Done = kind == engine::jkUpload ? worker->BytesSent.load() : worker->BytesReceived.load();
-    line.Speed = worker->Speed;
-    line.SecondsLeft = worker->TimeLeft;
+    line.Done = kind == engine::jkUpload ? worker->Progress().BytesSent.load()
+                                         : worker->Progress().BytesReceived.load();
+    line.Speed = worker->Progress().Speed;
+    line.SecondsLeft = worker->Progress().TimeLeft;
     lines.push_back(line);
   }
   printer_.Show(lines);

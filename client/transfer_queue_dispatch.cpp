@@ -117,10 +117,10 @@ void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
     observer_->MainConnectionReused(worker);
   };
   if (!processing_) {
-    if (worker.ReuseWhenDone) reuse();
+    if (worker.Controls().ReuseWhenDone) reuse();
     return;
   }
-  if (control_.ThreadCount() > maxThreads_ && !worker.ReuseWhenDone) {
+  if (control_.ThreadCount() > maxThreads_ && !worker.Controls().ReuseWhenDone) {
     worker.Terminate();
     UpdateQueueCount();
     return;
@@ -138,7 +138,7 @@ void TTransferQueue::DrelmControl1NeedJob(TDrelm& worker) {
       HandOut(worker, **found);
       RemoveQueueRow(static_cast<int>(found - rows_.begin()));
     }
-  } else if (worker.ReuseWhenDone) {
+  } else if (worker.Controls().ReuseWhenDone) {
     reuse();
   } else if (FreeSlotsOfIdleWorkers && !rows_.empty() && control_.ThreadCount() >= maxThreads_) {
     worker.Terminate();  // none of the queued jobs is for its server

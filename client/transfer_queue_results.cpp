@@ -58,7 +58,7 @@ void TTransferQueue::DrelmControl1EndDownload(TDrelm& worker) {
   // stops at the largest value instead of wrapping round.
   const std::int64_t size = std::max<std::int64_t>(0, job.Size);
   BytesDrelmed = BytesDrelmed > INT64_MAX - size ? INT64_MAX : std::max<std::int64_t>(0, BytesDrelmed + size);
-  std::string prefix = worker.Resumed ? Message(TMessageId::ResumedPrefix) : std::string();
+  std::string prefix = worker.Progress().Resumed ? Message(TMessageId::ResumedPrefix) : std::string();
   if (job.Flags & engine::jfHTTP) prefix += "HTTP ";
   Log(FormatText(Message(TMessageId::DownloadComplete),
                  {prefix, worker.ServerInfo->Hostname, job.RemoteDir + job.FileName}));
@@ -88,7 +88,7 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   const engine::TFTPServerInfo& info = *worker.ServerInfo;
   const std::string path = job.RemoteDir + job.FileName;
   Log(FormatText(Message(download ? TMessageId::DownloadFailed : TMessageId::UploadFailed),
-                 {info.Address, path, worker.ErrorMessage}));
+                 {info.Address, path, worker.Report().ErrorMessage}));
   // Whether another try is due is decided before the failure is counted:
   // the counter may come from a file or another program and stops at its
   // largest value instead of wrapping round.
@@ -97,7 +97,7 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
   EndRunning(worker, download ? TJobEnd::DownloadFailed : TJobEnd::UploadFailed, &job);
   std::unique_ptr<TFTPJob> copy = job.Clone();
   copy->Kind = download ? engine::jkDownload : engine::jkUpload;
-  if (attemptsLeft && !worker.Cancelled) {
+  if (attemptsLeft && !worker.Controls().Cancelled) {
     InsertQueueRowAtTop(std::move(copy));
     return;
   }
@@ -109,12 +109,14 @@ void TTransferQueue::FailTransfer(TDrelm& worker, TFTPJob& job, bool download) {
                      ? Message(download ? TMessageId::DownloadSizeUnknown : TMessageId::UploadSizeUnknown)
                      : FormatText("%.0n KB", {static_cast<double>(job.Size) / 1024.0});
   if (download) {
-    row.ErrorMsg = worker.ErrorMessage;
-  } else if (!worker.LastResponse.empty() && static_cast<unsigned char>(worker.LastResponse[0]) >= '4') {
-    row.ErrorMsg =
-        worker.LastResponse.size() > 4 ? worker.LastResponse.substr(4, kReplyTextLimit) : std::string();
+    row.ErrorMsg = worker.Report().ErrorMessage;
+  } else if (!worker.Report().LastResponse.empty() &&
+             static_cast<unsigned char>(worker.Report().LastResponse[0]) >= '4') {
+    row.ErrorMsg = worker.Report().LastResponse.size() > 4
+                       ? worker.Report().LastResponse.substr(4, kReplyTextLimit)
+                       : std::string();
   }
-  row.Reason = worker.ErrorMessage;
+  row.Reason = worker.Report().ErrorMessage;
   row.Job = std::move(copy);
   AddFailure(std::move(row));
 }
@@ -157,7 +159,7 @@ void TTransferQueue::DrelmControl1JobNoLogin(TDrelm& worker) {
       row.Icon = QueueIconOf(*row.Job);
       row.Server = jobInfo->Hostname;
       row.FileName = row.Job->RemoteDir + row.Job->FileName;
-      row.Reason = worker.ErrorMessage;
+      row.Reason = worker.Report().ErrorMessage;
       AddFailure(std::move(row));
     }
   }

@@ -66,7 +66,7 @@ void TDrelmControl::Connect() {
     info = AddServerInfo(std::move(fresh));
   }
   std::unique_ptr<TDrelm> worker = CreateWorker(info);
-  worker->IdleTimeout = 0;
+  worker->Controls().IdleTimeout = 0;
   main_ = worker.get();
   workers_.insert(workers_.begin(), TWorkerSlot{std::move(worker), {}});
   main_->Start();
@@ -130,8 +130,8 @@ void TDrelmControl::MakeMainThread(TDrelm* worker) {
   thread_.Check("TDrelmControl::MakeMainThread");
   if (!IsThread(worker)) return;
   main_ = worker;
-  worker->IdleTimeout = 0;
-  worker->ReuseWhenDone = false;
+  worker->Controls().IdleTimeout = 0;
+  worker->Controls().ReuseWhenDone = false;
 }
 
 void TDrelmControl::DropMainThread() {
@@ -142,7 +142,7 @@ void TDrelmControl::DropMainThread() {
 void TDrelmControl::ReleaseMainThread() {
   thread_.Check("TDrelmControl::ReleaseMainThread");
   TDrelm* const worker = main_;
-  if (worker == nullptr || worker->State != wsIdle) return;
+  if (worker == nullptr || worker->Progress().State != wsIdle) return;
   main_ = nullptr;
   if (OnDisconnect) {
     try {
@@ -171,10 +171,10 @@ void TDrelmControl::RememberRemoteView(TDrelm& worker) {
   // The worker waits in Deliver: its fields are steady while they are copied.
   for (auto& slot : workers_) {
     if (slot.Worker.get() != &worker) continue;
-    slot.Seen.CurrentDir = worker.CurrentDir;
-    if (worker.ControlSocket) {
-      slot.Seen.Addr = worker.ControlSocket->Addr();
-      slot.Seen.Host = worker.ControlSocket->Host;
+    slot.Seen.CurrentDir = worker.Report().CurrentDir;
+    if (const auto connections = worker.Connections()) {
+      slot.Seen.Addr = connections->Addr;
+      slot.Seen.Host = connections->Host;
     }
     return;
   }

@@ -133,8 +133,8 @@ void TDrelmControl::Dispatch(int code, TDrelm& worker, TFTPJob* job) {
   const bool isMain = &worker == main_;
   switch (code) {
     case ncConnected:
-      if (worker.ServerInfo->Address.empty() && worker.ControlSocket)
-        worker.ServerInfo->Address = worker.ControlSocket->Addr();
+      if (worker.ServerInfo->Address.empty())
+        if (const auto connections = worker.Connections()) worker.ServerInfo->Address = connections->Addr;
       if (isMain) Fire(*this, OnConnect, worker);
       return;
     case ncThreadEnds:

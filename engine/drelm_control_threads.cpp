@@ -19,8 +19,8 @@ constexpr std::int64_t kReapCheckMs = 20;
 std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
   info->ThreadRefs.fetch_add(1);
   auto worker = std::make_unique<TDrelm>(info, this, WorkerTimings);
-  worker->ListCommand = LISTcmd;
-  worker->HTTPProxy = HTTPProxyServer;
+  worker->EditSettings().ListCommand = LISTcmd;
+  worker->EditSettings().HTTPProxy = HTTPProxyServer;
   return worker;
 }
 

@@ -30,7 +30,7 @@ bool THttpRetrieval::WaitForJob() {
   // The owner gives the job before the thread starts; a cancel ends the wait.
   while (worker_.Job.Kind.load(std::memory_order_acquire) == jkIdle) {
     if (worker_.Terminated()) return false;
-    worker_.WakeEvent.WaitFor(kJobPollMs);
+    worker_.wakeEvent_.WaitFor(kJobPollMs);
   }
   return true;
 }
@@ -45,7 +45,7 @@ void THttpRetrieval::Run() {
   try {
     w.ApplySpeedLimit();
     target_ = {w.ServerInfo->Hostname, w.ServerInfo->Port};
-    proxy_ = ParseHttpProxy(w.HTTPProxy);
+    proxy_ = ParseHttpProxy(w.settings_.HTTPProxy);
     Probe();
     Fetch();
   } catch (const std::exception& error) {
@@ -59,13 +59,13 @@ void THttpRetrieval::Run() {
     w.Notify(ncDownloadFailed, nullptr, true);
   }
   CloseFile();
-  w.ControlSocket->Close();
-  w.Speed = 0;
-  w.BytesReceived = 0;
+  w.controlSocket_->Close();
+  w.progress_.Speed = 0;
+  w.progress_.BytesReceived = 0;
 }
 
 void THttpRetrieval::Connect() {
-  transport::TBlockingClientSocket& socket = *worker_.ControlSocket;
+  transport::TBlockingClientSocket& socket = *worker_.controlSocket_;
   socket.Close();
   const THttpTarget& to = proxy_ ? *proxy_ : target_;
   socket.Host = to.Host;
@@ -82,14 +82,14 @@ void THttpRetrieval::Probe() {
   for (int followed = 0;; ++followed) {
     w.Job.Date = std::floor(Now());  // today at 00:00 until the server names a date
     w.Job.Size = 0;
-    w.RestSupported = false;
-    w.BytesReceived = 0;
-    w.Speed = 0;
+    w.report_.RestSupported = false;
+    w.progress_.BytesReceived = 0;
+    w.progress_.Speed = 0;
     if (w.Terminated()) throw EDrelmException(fsTerminated);
 
     Connect();
-    w.ControlSocket->SendText(HttpHeadRequest(RequestURL(), target_));
-    THttpHeadReader head(*w.ControlSocket);
+    w.controlSocket_->SendText(HttpHeadRequest(RequestURL(), target_));
+    THttpHeadReader head(*w.controlSocket_);
     const std::string status = head.ReadStatusLine();
     const int code = HttpStatusCode(status);
     const bool redirected = code >= 300 && code <= 302;
@@ -113,7 +113,7 @@ void THttpRetrieval::Probe() {
           break;
       }
     }
-    w.ControlSocket->Close();
+    w.controlSocket_->Close();
     if (!location) return;
     if (followed == kMaxRedirections) throw EDrelmException(TooManyRedirectionsText());
     FollowRedirection(*location);
@@ -145,13 +145,13 @@ void THttpRetrieval::Fetch() {
     // range from its end would be refused.
     if (w.Job.Size == 0 || localSize < w.Job.Size) {
       rangeFrom = localSize;
-      w.RestSupported = true;
+      w.report_.RestSupported = true;
     }
   }
 
   Connect();
-  w.ControlSocket->SendText(HttpGetRequest(RequestURL(), target_, rangeFrom));
-  THttpHeadReader head(*w.ControlSocket);
+  w.controlSocket_->SendText(HttpGetRequest(RequestURL(), target_, rangeFrom));
+  THttpHeadReader head(*w.controlSocket_);
   const std::string status = head.ReadStatusLine();
   const int code = HttpStatusCode(status);
   // Only the file itself replaces or continues the local copy; an error
@@ -167,8 +167,8 @@ void THttpRetrieval::Fetch() {
     if (!file_.Open(localPath, platform::TFileOpen::ReadWrite) || !file_.Seek(*rangeFrom) ||
         !file_.Truncate(*rangeFrom))
       throw EDrelmException(LocalFileOpenText(localPath, file_.LastErrorText()));
-    w.BytesReceived = *rangeFrom;
-    w.Resumed = true;
+    w.progress_.BytesReceived = *rangeFrom;
+    w.progress_.Resumed = true;
   } else if (!file_.Open(localPath, platform::TFileOpen::ReadWriteCreate) || !file_.Truncate(0)) {
     throw EDrelmException(LocalFileOpenText(localPath, file_.LastErrorText()));
   }
@@ -177,29 +177,31 @@ void THttpRetrieval::Fetch() {
 
 void THttpRetrieval::ReceiveBody(std::optional<std::int64_t> bodyLength) {
   TDrelm& w = worker_;
-  const std::int64_t bodyStart = w.BytesReceived;
-  w.BeginProgress(w.BytesReceived);
+  const std::int64_t bodyStart = w.progress_.BytesReceived;
+  w.BeginProgress(w.progress_.BytesReceived);
   w.SetState(wsDownloadingHTTP);
-  const std::int32_t largest =
-      w.LargeBlockSize > TDrelm::kDownloadBlockSize ? w.LargeBlockSize : TDrelm::kDownloadBlockSize;
+  const std::int32_t largest = w.settings_.LargeBlockSize > TDrelm::kDownloadBlockSize
+                                   ? w.settings_.LargeBlockSize
+                                   : TDrelm::kDownloadBlockSize;
   const auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(largest));
   for (;;) {
     int count = 0;
-    w.ControlSocket->Read(buffer.get(), w.TransferBlockSize(TDrelm::kDownloadBlockSize), count);
+    w.controlSocket_->Read(buffer.get(), w.TransferBlockSize(TDrelm::kDownloadBlockSize), count);
     if (count > 0) {
-      w.BytesReceived += count;
+      w.progress_.BytesReceived += count;
       if (file_.Write(buffer.get(), count) < count) {
         w.Notify(ncDiskFull, nullptr, true);
         throw EDrelmException(fsDiskFull);
       }
     }
-    w.UpdateProgress(w.BytesReceived, true);
+    w.UpdateProgress(w.progress_.BytesReceived, true);
     if (count == 0 || w.Terminated()) break;
   }
   if (w.Terminated()) throw EDrelmException(fsTerminated);
   // HTTP/1.0 ends the body by closing the connection: without the length
   // the server announced, the file is not complete.
-  if (bodyLength && w.BytesReceived - bodyStart < *bodyLength) throw EDrelmException(fsConnectionClosed);
+  if (bodyLength && w.progress_.BytesReceived - bodyStart < *bodyLength)
+    throw EDrelmException(fsConnectionClosed);
   CloseFile();
   w.Notify(ncDownloadDone, nullptr, true);
 }

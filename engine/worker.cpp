@@ -2,6 +2,8 @@
 // exchange, the job loop, the idle wait, failures and disconnection.
 #include "engine/worker.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/command_text.h"
@@ -25,12 +27,12 @@ TDrelm::TDrelm(TFTPServerInfo* serverInfo, TDrelmOwner* owner, TWorkerTimings ti
       owner_(owner),
       timings_(timings),
       abort_(std::make_shared<platform::TAbortRequest>()) {
-  ProxyServer = serverInfo->ProxyServer;
-  ProxyMode = serverInfo->Mode;
-  UseProxy = serverInfo->UseProxy;
-  IdleTimeout = serverInfo->Idletimeout;
-  Timeout = serverInfo->Timeout;
-  FreeSpaceQuery = platform::FreeDiskBytes;
+  settings_.ProxyServer = serverInfo->ProxyServer;
+  settings_.ProxyMode = serverInfo->Mode;
+  settings_.UseProxy = serverInfo->UseProxy;
+  controls_.IdleTimeout = serverInfo->Idletimeout;
+  settings_.Timeout = serverInfo->Timeout;
+  settings_.FreeSpaceQuery = platform::FreeDiskBytes;
 }
 
 TDrelm::~TDrelm() {
@@ -41,7 +43,42 @@ TDrelm::~TDrelm() {
 }
 
 void TDrelm::Start() {
+  started_ = true;
   thread_ = std::thread([this] { Run(); });
+}
+
+void TDrelm::CheckNotStarted([[maybe_unused]] const char* operation) const {
+#ifndef NDEBUG
+  // The worker's thread uses these fields without a lock: a change after
+  // Start would race with it.
+  if (started_) {
+    std::fprintf(stderr, "drelmftp: %s called after the worker was started\n", operation);
+    std::abort();
+  }
+#endif
+}
+
+TWorkerSettings& TDrelm::EditSettings() {
+  CheckNotStarted("TDrelm::EditSettings");
+  return settings_;
+}
+
+TWorkerReport& TDrelm::EditReportBeforeStart() {
+  CheckNotStarted("TDrelm::EditReportBeforeStart");
+  return report_;
+}
+
+TWorkerProgress& TDrelm::EditProgressBeforeStart() {
+  CheckNotStarted("TDrelm::EditProgressBeforeStart");
+  return progress_;
+}
+
+std::optional<TDrelm::TConnectionView> TDrelm::Connections() const {
+  // The sockets are made and let go by the worker's thread outside any
+  // hand-over, so while it waits in one they are steady.
+  if (!controlSocket_ || !dataSocket_) return std::nullopt;
+  return TConnectionView{controlSocket_->Addr(), controlSocket_->Host, dataSocket_->Connected(),
+                         dataSocket_->SpeedLimit};
 }
 
 void TDrelm::Cancel() {
@@ -61,24 +98,24 @@ void TDrelm::AssignJob(const TFTPJob& job) {
   if (Job.Kind.load(std::memory_order_acquire) != jkIdle || walking_.load()) return;
   TFTPJob copy;
   copy.Assign(job);
-  if (const char delimiter = PathDelimiter.load(); delimiter != 0) {
+  if (const char delimiter = progress_.PathDelimiter.load(); delimiter != 0) {
     if (!copy.RemoteDir.empty() && copy.RemoteDir.back() != delimiter) copy.RemoteDir += delimiter;
     if (!copy.LocalDir.empty() && copy.LocalDir.back() != '/') copy.LocalDir += '/';
   }
   Job.Assign(copy);  // stores the kind last
-  WakeEvent.Set();
+  wakeEvent_.Set();
 }
 
 void TDrelm::SetSpeedLimit(std::int32_t bytesPerSecond) {
   // The sockets belong to the worker's thread: it copies the limit into them
   // itself (ApplySpeedLimit) before each job and between transfer blocks.
-  SpeedLimit = bytesPerSecond;
+  controls_.SpeedLimit = bytesPerSecond;
 }
 
 void TDrelm::ApplySpeedLimit() {
-  const std::int32_t limit = SpeedLimit;
-  ControlSocket->SpeedLimit = limit;
-  DataSocket->SpeedLimit = limit;
+  const std::int32_t limit = controls_.SpeedLimit;
+  controlSocket_->SpeedLimit = limit;
+  dataSocket_->SpeedLimit = limit;
 }
 
 // ---- notifications ---------------------------------------------------------
@@ -86,7 +123,7 @@ void TDrelm::ApplySpeedLimit() {
 void TDrelm::Notify(TNotifyCode code, TFTPJob* job, bool clear) {
   if (code > ncFailureThreshold) SetState(wsError);
   if (job == nullptr) job = &Job;
-  WakeEvent.Reset();
+  wakeEvent_.Reset();
   if (clear) {
     Job.Kind.store(jkIdle, std::memory_order_release);
     jobCleared_ = true;
@@ -139,13 +176,13 @@ void TDrelm::ClearProgressWhenReported() {
 
 void TDrelm::ClearProgress() {
   clearProgressDue_ = false;
-  Speed = 0;
-  BytesReceived = 0;
-  BytesSent = 0;
+  progress_.Speed = 0;
+  progress_.BytesReceived = 0;
+  progress_.BytesSent = 0;
 }
 
 void TDrelm::ReportInLog(const std::string& text) {
-  LastResponse = text;
+  report_.LastResponse = text;
   Notify(ncResponse);
 }
 
@@ -155,14 +192,14 @@ int TDrelm::EnterWalkFolder(TWalkTrail& trail, const std::string& path, int pare
     if (refused != nullptr) *refused = true;
     return TWalkTrail::kNone;
   }
-  const int folder = trail.EnterUnlessLoop(CurrentDir, parent);
+  const int folder = trail.EnterUnlessLoop(report_.CurrentDir, parent);
   if (folder == TWalkTrail::kNone) ReportInLog(RemoteLoopSkippedText(path));
   return folder;
 }
 
 void TDrelm::CheckWalkGoesOn() {
   if (Terminated()) throw EDrelmException(fsTerminated);
-  if (!ControlSocket->Connected()) {
+  if (!controlSocket_->Connected()) {
     // Nothing more can be done on this connection: the worker ends.
     Terminate();
     throw EDrelmException(fsConnectionClosed);
@@ -172,7 +209,7 @@ void TDrelm::CheckWalkGoesOn() {
 void TDrelm::SetState(TWorkerState state) {
   // An owner that follows the states sees a held end in the state it came in.
   if (owner_->Wants(ncStateChanged)) FlushNotices();
-  State = state;
+  progress_.State = state;
   Notify(ncStateChanged);
 }
 
@@ -183,29 +220,29 @@ void TDrelm::SendCommand(const std::string& text) {
   // line break must never reach the server whatever path it took here.
   if (HoldsCommandBreak(text)) throw EDrelmException(CommandBreakText("command refused: the command"));
   if (ResetsTransferType(text)) transferType_ = 0;
-  LastCommand = CommandForLog(text);
-  ControlSocket->SendText(text + "\r\n");
+  report_.LastCommand = CommandForLog(text);
+  controlSocket_->SendText(text + "\r\n");
   Notify(ncCommandSent);
 }
 
 int TDrelm::ReadReply() {
   if (Terminated()) throw EDrelmException(fsTerminated);
   auto readLine = [this] {
-    std::string line = ControlSocket->ReadLn();
-    if (line.empty() && !ControlSocket->Connected()) throw EDrelmException(fsConnectionClosed);
+    std::string line = controlSocket_->ReadLn();
+    if (line.empty() && !controlSocket_->Connected()) throw EDrelmException(fsConnectionClosed);
     return line;
   };
   TReplyAssembler reply;
   for (;;) {
-    LastResponse = readLine();
-    const bool complete = reply.Add(LastResponse);
+    report_.LastResponse = readLine();
+    const bool complete = reply.Add(report_.LastResponse);
     Notify(ncResponse);
     if (complete) return reply.Code() / 100;
   }
 }
 
 void TDrelm::HandleError(const std::exception& error, bool terminate) {
-  ErrorMessage = error.what();
+  report_.ErrorMessage = error.what();
   if (dynamic_cast<const ESocketException*>(&error) != nullptr) {
     Notify(ncSocketError);
     if (terminate) Terminate();
@@ -215,28 +252,28 @@ void TDrelm::HandleError(const std::exception& error, bool terminate) {
 // ---- thread body -----------------------------------------------------------
 
 void TDrelm::CreateSockets() {
-  ControlSocket = std::make_unique<transport::TBlockingClientSocket>();
-  DataSocket = std::make_unique<transport::TBlockingClientSocket>();
-  ListenSocket = std::make_unique<transport::TBlockingServerSocket>();
-  ControlSocket->Host = ServerInfo->Hostname;
-  DataSocket->Host = ServerInfo->Hostname;
-  ControlSocket->Port = ServerInfo->Port;
-  ControlSocket->Timeout = Timeout;
-  DataSocket->Timeout = Timeout;
-  ListenSocket->Timeout = Timeout;
+  controlSocket_ = std::make_unique<transport::TBlockingClientSocket>();
+  dataSocket_ = std::make_unique<transport::TBlockingClientSocket>();
+  listenSocket_ = std::make_unique<transport::TBlockingServerSocket>();
+  controlSocket_->Host = ServerInfo->Hostname;
+  dataSocket_->Host = ServerInfo->Hostname;
+  controlSocket_->Port = ServerInfo->Port;
+  controlSocket_->Timeout = settings_.Timeout;
+  dataSocket_->Timeout = settings_.Timeout;
+  listenSocket_->Timeout = settings_.Timeout;
 }
 
 void TDrelm::Run() {
   platform::BindThreadAbortRequest(abort_);
   platform::MarkCurrentThreadAsBulkWork();  // the window's thread comes first
-  IdleSeconds = 0;
-  DirList.clear();
+  progress_.IdleSeconds = 0;
+  report_.DirList.clear();
   CreateSockets();
-  State = wsIdle;
-  BytesSent = 0;
-  BytesReceived = 0;
-  RestSupported = false;
-  Resumed = false;
+  progress_.State = wsIdle;
+  progress_.BytesSent = 0;
+  progress_.BytesReceived = 0;
+  report_.RestSupported = false;
+  progress_.Resumed = false;
   // The body disconnects whichever way it ends; an escaping failure is
   // reported after that.
   std::optional<std::string> failure;
@@ -245,7 +282,8 @@ void TDrelm::Run() {
     // lines: a line break in them fails the worker before it connects.
     if (ServerInfoHoldsCommandBreak(*ServerInfo) || ((Job.Flags & jfHTTP) && JobHoldsCommandBreak(Job)))
       throw EDrelmException(CommandBreakText("log-on refused: a log-on field or name"));
-    const bool throughProxy = UseProxy && (ProxyMode == pmUSER || ProxyMode == pmUSERLogin);
+    const bool throughProxy =
+        settings_.UseProxy && (settings_.ProxyMode == pmUSER || settings_.ProxyMode == pmUSERLogin);
     if (Job.Flags & jfHTTP)
       THttpRetrieval(*this).Run();
     else if (throughProxy ? LogOnThroughProxy() : LogOnDirectly())
@@ -258,23 +296,23 @@ void TDrelm::Run() {
   Disconnect();
   FlushNotices();
   if (failure) {
-    ErrorMessage = *failure;
+    report_.ErrorMessage = *failure;
     Notify(ncAbend, nullptr, true);
   }
   Job.SetServerInfo(nullptr);  // the owner may free the account once the worker is gone
   owner_->Deliver(ncThreadEnds, *this, nullptr);
-  ControlSocket.reset();
-  DataSocket.reset();
-  ListenSocket.reset();
-  DirList.clear();
+  controlSocket_.reset();
+  dataSocket_.reset();
+  listenSocket_.reset();
+  report_.DirList.clear();
   ended_.Set();
 }
 
 void TDrelm::Disconnect() {
   transferType_ = 0;
   try {
-    DataSocket->Close();
-    ControlSocket->Close();
+    dataSocket_->Close();
+    controlSocket_->Close();
     SetState(wsDisconnected);
     Notify(ncDisconnected);
   } catch (...) {
@@ -348,34 +386,34 @@ void TDrelm::RunJob(TJobKind kind) {
 }
 
 void TDrelm::RefuseJobWithCommandBreak(std::uint8_t kind) {
-  ErrorMessage = CommandBreakText("job refused: a name");
-  LastResponse = ErrorMessage;
+  report_.ErrorMessage = CommandBreakText("job refused: a name");
+  report_.LastResponse = report_.ErrorMessage;
   Notify(ncResponse);
   // Command lists and file views report no failure of their own.
   if (const std::optional<TNotifyCode> code = FailureCodeOfJobKind(kind)) Notify(*code, nullptr, true);
 }
 
 void TDrelm::IdleWait() {
-  IdleSeconds = 0;
+  progress_.IdleSeconds = 0;
   const std::int64_t start = platform::TickCount();
   std::int64_t lastKeepAlive = start;
   auto gotWorkOrStop = [this] { return Job.Kind.load(std::memory_order_acquire) != jkIdle || Terminated(); };
   try {
     for (;;) {
-      Notify(ncNeedJob);  // resets WakeEvent before the owner may give a job
+      Notify(ncNeedJob);  // resets the wake-up before the owner may give a job
       if (gotWorkOrStop()) return;
-      WakeEvent.WaitFor(timings_.IdlePollMs);
+      wakeEvent_.WaitFor(timings_.IdlePollMs);
       if (gotWorkOrStop()) return;
       const std::int64_t now = platform::TickCount();
-      IdleSeconds = static_cast<std::int32_t>((now - start) / timings_.SecondMs);
+      progress_.IdleSeconds = static_cast<std::int32_t>((now - start) / timings_.SecondMs);
       if (now - lastKeepAlive > timings_.KeepAliveMs) {
         lastKeepAlive = now;
         Notify(ncKeepAlive);
         SendCommand("NOOP");
         ReadReply();
       }
-      if (IdleTimeout > 0 && IdleSeconds > IdleTimeout) {
-        IdleSeconds = 0;
+      if (controls_.IdleTimeout > 0 && progress_.IdleSeconds > controls_.IdleTimeout) {
+        progress_.IdleSeconds = 0;
         if (Job.Kind.load(std::memory_order_acquire) == jkIdle) Terminate();
         return;
       }

@@ -8,7 +8,9 @@
 // main thread); everything else runs in the worker's own thread, which never
 // touches a window. The worker reports through Notify, which hands the
 // notification to the owner's thread and blocks until it has been handled, so
-// the owner's handlers may read and change the worker and its Job freely.
+// the owner's handlers may read its report and read and change its Job
+// freely. Which fields may be touched when is in their types
+// (engine/worker_fields.h).
 // A few notifications are held back briefly (HoldNotice) and go over
 // together with the next one, so that a stream of small jobs does not cost a
 // hand-over per event: the end of a transfer travels with the request for
@@ -26,6 +28,7 @@
 #include "engine/ftp_job.h"
 #include "engine/notify_codes.h"
 #include "engine/proxy_mode.h"
+#include "engine/worker_fields.h"
 #include "engine/worker_owner.h"
 #include "engine/worker_state.h"
 #include "platform/abort_request.h"
@@ -52,14 +55,11 @@ struct TWorkerTimings {
   std::int64_t ProgressMs = 3000;
 };
 
-// Free bytes of the file system holding a folder; nothing when it cannot be
-// asked (platform::FreeDiskBytes; tests put in their own).
-using TFreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
-
 class TDrelm {
  public:
-  // Owner: the worker is created not running; set ListCommand and HTTPProxy,
-  // then Start. `owner` receives the notifications and must outlive the thread.
+  // Owner: the worker is created not running, with the account's proxy and
+  // time-out in its settings; set the rest (EditSettings), then Start.
+  // `owner` receives the notifications and must outlive the thread.
   TDrelm(TFTPServerInfo* serverInfo, TDrelmOwner* owner, TWorkerTimings timings = {});
   // Owner: cancels a worker that still runs and waits for its end; the owner
   // must not be blocked from handling notifications meanwhile (or its inbox
@@ -79,68 +79,60 @@ class TDrelm {
   // call, and the wake-up for a timed wait.
   void Terminate() { terminated_ = true; }
   void PostAbort() { abort_->Post(); }
-  void Wake() { WakeEvent.Set(); }
+  void Wake() { wakeEvent_.Set(); }
   void Cancel();
   bool Terminated() const { return terminated_; }
   // Waits up to timeoutMs for the thread to end; true once it has ended.
   bool WaitForEnd(std::int64_t timeoutMs);
   bool Ended() const { return ended_.IsSet(); }
 
-  // ---- fields (see the notes on who writes what) -------------------------
-  bool UseProxy = false;
-  std::atomic<bool> ReuseWhenDone{false};    // owner's mark
-  std::atomic<std::int32_t> IdleTimeout{0};  // seconds; 0 = never end when idle (owner may set)
-  std::atomic<std::int32_t> IdleSeconds{0};
-  std::string ProxyServer;
-  std::string HTTPProxy;  // "host:port"
-  TProxyMode ProxyMode = pmNone;
-  std::string ListCommand = "LIST";
-  std::string ErrorMessage;
-  std::int32_t Timeout = 0;  // seconds, for all three sockets
-  bool RestSupported = false;
-  std::atomic<bool> Resumed{false};
-  std::atomic<std::int32_t> SpeedLimit{0};  // bytes per second; 0 = none (owner may set)
+  // ---- fields, grouped by who writes them (engine/worker_fields.h) -------
+  // Owner: the settings, changed only before Start (a debug build stops the
+  // program when they are changed later); read at any time.
+  TWorkerSettings& EditSettings();
+  const TWorkerSettings& Settings() const { return settings_; }
+  // Owner: its say over the worker, at any time.
+  TWorkerControls& Controls() { return controls_; }
+  const TWorkerControls& Controls() const { return controls_; }
+  // Any thread: what the worker shows of itself.
+  const TWorkerProgress& Progress() const { return progress_; }
+  // Owner, while the worker waits in a hand-over (or before Start, or after
+  // the thread has ended): what the worker reports.
+  const TWorkerReport& Report() const { return report_; }
+  // Owner, before Start only (checked as EditSettings): a worker that never
+  // runs stands in for one whose report and progress a handler reads.
+  TWorkerReport& EditReportBeforeStart();
+  TWorkerProgress& EditProgressBeforeStart();
+
+  // Owner, in a hand-over: what the worker's connections show. Nothing before
+  // the thread has made its sockets and after it has let them go.
+  struct TConnectionView {
+    std::string Addr;  // the server's address on the control connection
+    std::string Host;  // the name the control connection went to
+    bool DataConnected = false;
+    std::int32_t DataSpeedLimit = 0;  // the limit the data connection applies
+  };
+  std::optional<TConnectionView> Connections() const;
+  // Owner: a wake-up is pending (set by AssignJob and Wake, taken by the
+  // worker's next wait).
+  bool WakePending() const { return wakeEvent_.IsSet(); }
+
+  // The account; the owner frees it only once the thread has ended.
   TFTPServerInfo* const ServerInfo;
+  // The job being run. The owner gives one with AssignJob, and may read and
+  // change it in a hand-over about it; the worker owns it otherwise.
   TFTPJob Job;
-  std::atomic<std::uint8_t> State{wsIdle};
-  std::string LastResponse;
-  std::string LastCommand;
-  std::string SystemType;
-  std::unique_ptr<transport::TBlockingClientSocket> ControlSocket;
-  std::unique_ptr<transport::TBlockingClientSocket> DataSocket;
-  std::unique_ptr<transport::TBlockingServerSocket> ListenSocket;
-  platform::TEvent WakeEvent{/*autoReset=*/true};
-  std::atomic<float> Speed{0};
-  std::string CurrentDir;
-  std::vector<TDirListEntry> DirList;
-  std::atomic<std::int64_t> BytesSent{0};      // resume or append offset included
-  std::atomic<std::int64_t> BytesReceived{0};  // resume offset included
-  std::atomic<std::int32_t> TimeLeft{0};
-  std::atomic<char> PathDelimiter{0};
-  std::atomic<bool> Cancelled{false};  // owner's mark: the user cancelled this worker
 
   // Transfer blocks. Under a speed limit downloads read 4096 bytes and
   // uploads send 786 bytes at a time, so that the limit's pauses come in
-  // those steps; without one both move LargeBlockSize bytes per call.
+  // those steps; without one both move Settings().LargeBlockSize bytes per
+  // call.
   static constexpr std::int32_t kDownloadBlockSize = 4096;
   static constexpr std::int32_t kUploadBlockSize = 786;
-  static constexpr std::int32_t kDefaultLargeBlockSize = 256 * 1024;
-  // Set by the owner before Start.
-  std::int32_t LargeBlockSize = kDefaultLargeBlockSize;
 
-  // Bounds on what a server can make the worker hold or do. A listing with
-  // more entries or text than this fails; a walk goes no deeper than
-  // MostWalkDepth folders below its start. Set by the owner before Start
-  // (tests make them small).
-  static constexpr std::size_t kMostListingEntries = 1'000'000;
-  static constexpr std::int64_t kMostListingBytes = std::int64_t{256} << 20;
-  static constexpr int kMostWalkDepth = 64;
-  std::size_t MostListingEntries = kMostListingEntries;
-  std::int64_t MostListingBytes = kMostListingBytes;
-  int MostWalkDepth = kMostWalkDepth;
-  TFreeSpaceQuery FreeSpaceQuery;
-
+ private:
   // ---- worker-thread operations, used by the job routines ----------------
+  // They drive the sockets, which belong to the worker's thread.
   // Hands the notification (with any held ones before it) to the owner and
   // waits until it has been handled. `job` null means Job; `clear` sets
   // Job.Kind to 0 first (the job is over).
@@ -168,7 +160,7 @@ class TDrelm {
   std::string PrintDir();
   bool ListDir();
   // Data connections: PASV or PORT before the command, then connect or accept.
-  bool PassiveMode() const { return UseProxy && ProxyMode == pmPASV; }
+  bool PassiveMode() const { return settings_.UseProxy && settings_.ProxyMode == pmPASV; }
   void PrepareData();
   void OpenData();
   // Transfers of one file (jkDownload, jkUpload).
@@ -189,11 +181,12 @@ class TDrelm {
   void ViewFile();
   void ScanIncoming();
 
- private:
   // The HTTP retrieval runs in place of the log-on and uses the transfer helpers.
   friend class THttpRetrieval;
 
   void Run();
+  // Stops the program in a debug build when the thread has been started.
+  void CheckNotStarted(const char* operation) const;
   void CreateSockets();
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
   bool LogOnDirectly();
@@ -243,6 +236,17 @@ class TDrelm {
 
   TDrelmOwner* const owner_;
   const TWorkerTimings timings_;
+  TWorkerSettings settings_;
+  TWorkerControls controls_;
+  TWorkerProgress progress_;
+  TWorkerReport report_;
+  // The connections and the wake-up belong to the worker's thread: it makes
+  // the sockets as it begins and lets them go as it ends.
+  std::unique_ptr<transport::TBlockingClientSocket> controlSocket_;
+  std::unique_ptr<transport::TBlockingClientSocket> dataSocket_;
+  std::unique_ptr<transport::TBlockingServerSocket> listenSocket_;
+  platform::TEvent wakeEvent_{/*autoReset=*/true};
+  std::atomic<bool> started_{false};  // Start has been called
   std::shared_ptr<platform::TAbortRequest> abort_;
   std::atomic<bool> terminated_{false};
   bool jobCleared_ = false;  // a notification of the running job set its kind to 0

@@ -10,13 +10,13 @@ void TDrelm::PrepareData() {
   if (PassiveMode()) {
     SendCommand("PASV");
     if (ReadReply() != 2) throw EDrelmException(fsPASVFailed);
-    const TPassiveAddress address = PassiveAddressOfReply(LastResponse);
+    const TPassiveAddress address = PassiveAddressOfReply(report_.LastResponse);
     // The data connection goes where the control connection went: the
     // reply's address could aim us at any host on the user's network, and
     // a server behind NAT names an address no one outside can reach.
-    const std::string& peer = ControlSocket->Addr();
-    DataSocket->Host = peer.empty() ? address.Host : peer;
-    DataSocket->Port = address.Port;
+    const std::string& peer = controlSocket_->Addr();
+    dataSocket_->Host = peer.empty() ? address.Host : peer;
+    dataSocket_->Port = address.Port;
     if (!peer.empty() && address.Host != peer && !passiveHostReplaced_) {
       passiveHostReplaced_ = true;
       ReportInLog(PassiveHostReplacedText(address.Host, peer));
@@ -24,19 +24,19 @@ void TDrelm::PrepareData() {
     return;
   }
   // A new listening port for every data transfer, chosen by the system.
-  ListenSocket->Close();
-  ListenSocket->Port = 0;
-  ListenSocket->AcceptOnlyFrom = ControlSocket->RemoteAddress();
-  ListenSocket->Listen();
-  SendCommand(PortCommand(ControlSocket->LocalAddr(), ListenSocket->Port));
+  listenSocket_->Close();
+  listenSocket_->Port = 0;
+  listenSocket_->AcceptOnlyFrom = controlSocket_->RemoteAddress();
+  listenSocket_->Listen();
+  SendCommand(PortCommand(controlSocket_->LocalAddr(), listenSocket_->Port));
   if (ReadReply() != 2) throw EDrelmException(fsPORTFailed);
 }
 
 void TDrelm::OpenData() {
   if (PassiveMode()) {
-    DataSocket->Open();
+    dataSocket_->Open();
   } else {
-    ListenSocket->Accept(*DataSocket);  // waits at most Timeout seconds
+    listenSocket_->Accept(*dataSocket_);  // waits at most Timeout seconds
   }
 }
 

@@ -14,7 +14,7 @@ bool TDrelm::ChangeDir(const std::string& directory) {
   try {
     SendCommand(directory == ".." ? std::string("CDUP") : "CWD " + directory);
     if (ReadReply() < 3) {
-      CurrentDir = PrintDir();
+      report_.CurrentDir = PrintDir();
       Notify(ncDirChanged, nullptr, true);
       return true;
     }
@@ -24,7 +24,7 @@ bool TDrelm::ChangeDir(const std::string& directory) {
     // the owner hears of the failed change all the same, and a worker
     // without its connection ends.
     HandleError(error, true);
-    if (!ControlSocket->Connected()) Terminate();
+    if (!controlSocket_->Connected()) Terminate();
     Notify(ncDirChangeRefused, nullptr, true);
   }
   return false;
@@ -34,9 +34,11 @@ std::string TDrelm::PrintDir() {
   try {
     SendCommand("PWD");
     if (ReadReply() > 2) throw EDrelmException(fsPWDNotAvailable);
-    std::string directory = DirectoryOfPwdReply(LastResponse);
-    if (PathDelimiter == 0) PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
-    if (!directory.empty() && directory.back() != PathDelimiter) directory += PathDelimiter;
+    std::string directory = DirectoryOfPwdReply(report_.LastResponse);
+    if (progress_.PathDelimiter == 0)
+      progress_.PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
+    if (!directory.empty() && directory.back() != progress_.PathDelimiter)
+      directory += progress_.PathDelimiter;
     return directory;
   } catch (const std::exception& error) {
     HandleError(error, true);
@@ -45,10 +47,10 @@ std::string TDrelm::PrintDir() {
 }
 
 bool TDrelm::ReadListing(TListingParser& parser) {
-  parser.Begin(DirList);
+  parser.Begin(report_.DirList);
   // The data connection carries nothing but the listing, so it is read in
   // large blocks rather than a line at a time.
-  transport::TBufferedLineReader reader(*DataSocket);
+  transport::TBufferedLineReader reader(*dataSocket_);
   std::string line;
   std::int64_t textBytes = 0;
   for (;;) {
@@ -56,17 +58,18 @@ bool TDrelm::ReadListing(TListingParser& parser) {
       line = reader.ReadLn();
     } catch (const std::exception&) {
       // A broken data connection is closed by now; report the line in hand.
-      LastResponse = ListErrorText(line);
+      report_.LastResponse = ListErrorText(line);
       Notify(ncResponse);
       break;
     }
     if (line.empty() && reader.AtEnd()) break;
-    BytesReceived += static_cast<std::int64_t>(line.size());
+    progress_.BytesReceived += static_cast<std::int64_t>(line.size());
     // A server may send lines for ever: the listing stops at its bounds.
     textBytes += static_cast<std::int64_t>(line.size()) + 1;
-    if (textBytes > MostListingBytes || DirList.size() >= MostListingEntries) return false;
-    if (parser.ParseLine(line, DirList) == TLineResult::Error) {
-      LastResponse = ListErrorText(line);
+    if (textBytes > settings_.MostListingBytes || report_.DirList.size() >= settings_.MostListingEntries)
+      return false;
+    if (parser.ParseLine(line, report_.DirList) == TLineResult::Error) {
+      report_.LastResponse = ListErrorText(line);
       Notify(ncResponse);
     }
   }
@@ -75,21 +78,21 @@ bool TDrelm::ReadListing(TListingParser& parser) {
 
 bool TDrelm::ListDir() {
   bool listed = false;
-  BytesReceived = 0;
+  progress_.BytesReceived = 0;
   try {
     PrepareData();
     SelectTransferType('A');
-    SendCommand(ListCommand);
+    SendCommand(settings_.ListCommand);
     if (PassiveMode()) OpenData();
     if (ReadReply() > 3) throw EDrelmException(fsNoDirList);
     if (!PassiveMode()) OpenData();
     TListingParser parser;
     if (!ReadListing(parser)) {
       ReadReplyOfBrokenTransfer();
-      std::vector<TDirListEntry>().swap(DirList);  // gives the memory back
-      throw EDrelmException(ListingTooLongText(MostListingEntries, MostListingBytes));
+      std::vector<TDirListEntry>().swap(report_.DirList);  // gives the memory back
+      throw EDrelmException(ListingTooLongText(settings_.MostListingEntries, settings_.MostListingBytes));
     }
-    DataSocket->Close();
+    dataSocket_->Close();
     // The final reply is read before an unknown format fails the listing, so
     // that it is not taken for the reply to the next command.
     if (ReadReply() > 2) throw EDrelmException(fsNoDirList);
@@ -100,8 +103,8 @@ bool TDrelm::ListDir() {
     HandleError(error, true);
     Notify(ncDirListFailed, nullptr, true);
   }
-  DataSocket->Close();
-  BytesReceived = 0;
+  dataSocket_->Close();
+  progress_.BytesReceived = 0;
   return listed;
 }
 

@@ -36,8 +36,8 @@ void TDrelm::RequeueWithoutResume() {
   try {
     SendCommand("ABOR");
     ReadReply();
-    if (LastResponse.find("bort ") == std::string::npos) ReadReply();
-    DataSocket->Close();
+    if (report_.LastResponse.find("bort ") == std::string::npos) ReadReply();
+    dataSocket_->Close();
     SendCommand("NOOP");
     ReadReply();
   } catch (const std::exception& error) {
@@ -47,9 +47,9 @@ void TDrelm::RequeueWithoutResume() {
 }
 
 void TDrelm::Download() {
-  Resumed = false;
-  Speed = 0;
-  BytesReceived = 0;
+  progress_.Resumed = false;
+  progress_.Speed = 0;
+  progress_.BytesReceived = 0;
   platform::TLocalFile file;
   std::string localPath;
   bool createdFile = false;    // the file did not exist before this download
@@ -62,7 +62,7 @@ void TDrelm::Download() {
 
     if (Job.Size == 0) {
       SendCommand(CommandLine("SIZE", remotePath));
-      if (ReadReply() < 3) Job.Size = SizeOfReply(LastResponse, 3, 64);
+      if (ReadReply() < 3) Job.Size = SizeOfReply(report_.LastResponse, 3, 64);
     }
     // The local copy is judged before the data connection is prepared: a
     // skipped file needs neither PASV (or PORT) nor TYPE.
@@ -79,7 +79,7 @@ void TDrelm::Download() {
     PrepareData();
     SelectTransferType(ascii ? 'A' : 'I');
     std::int64_t resumeOffset = -1;
-    if (mayResume && !ascii && RestSupported && localSize > kResumeOverlap && Job.Size != 0 &&
+    if (mayResume && !ascii && report_.RestSupported && localSize > kResumeOverlap && Job.Size != 0 &&
         localSize < Job.Size) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
         throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
@@ -87,8 +87,8 @@ void TDrelm::Download() {
       if (!file.Seek(resumeOffset)) throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
       SendCommand("REST " + std::to_string(resumeOffset));
       ReadReply();
-      BytesReceived = resumeOffset;
-      Resumed = true;
+      progress_.BytesReceived = resumeOffset;
+      progress_.Resumed = true;
     } else if (!file.Open(localPath, platform::TFileOpen::ReadWriteCreate, &createdFile)) {
       // Opened, not truncated: an existing file is replaced only once the
       // server has accepted the transfer.
@@ -98,18 +98,18 @@ void TDrelm::Download() {
     SendCommand(CommandLine("RETR", remotePath));
     if (PassiveMode()) OpenData();
     if (ReadReply() > 2)
-      throw EDrelmException(LastResponse.size() > 4 ? LastResponse.substr(4) : std::string());
+      throw EDrelmException(report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4) : std::string());
     accepted = true;
     finalReplyDue = true;
     if (!PassiveMode()) OpenData();
-    if (!Resumed && !file.Truncate(0))
+    if (!progress_.Resumed && !file.Truncate(0))
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     Notify(ncDownloadBegins);
-    BeginProgress(BytesReceived);
-    const auto buffer = std::make_unique<char[]>(
-        static_cast<std::size_t>(LargeBlockSize > kDownloadBlockSize ? LargeBlockSize : kDownloadBlockSize));
-    bool verify = Resumed;
+    BeginProgress(progress_.BytesReceived);
+    const auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(
+        settings_.LargeBlockSize > kDownloadBlockSize ? settings_.LargeBlockSize : kDownloadBlockSize));
+    bool verify = progress_.Resumed;
     TAsciiDownloadLineEnds lineEnds;
     std::string converted;
     // A short write means a full disk.
@@ -120,7 +120,7 @@ void TDrelm::Download() {
     };
     for (;;) {
       int count = 0;
-      DataSocket->Read(buffer.get(), TransferBlockSize(kDownloadBlockSize), count);
+      dataSocket_->Read(buffer.get(), TransferBlockSize(kDownloadBlockSize), count);
       if (verify && count > 0) {
         verify = false;
         // The first bytes must be those the local file holds at the offset.
@@ -133,7 +133,7 @@ void TDrelm::Download() {
         }
       }
       if (count > 0) {
-        BytesReceived += count;
+        progress_.BytesReceived += count;
         if (ascii) {
           lineEnds.Convert(buffer.get(), static_cast<std::size_t>(count), converted);
           writeAll(converted.data(), static_cast<std::int64_t>(converted.size()));
@@ -141,7 +141,7 @@ void TDrelm::Download() {
           writeAll(buffer.get(), count);
         }
       }
-      UpdateProgress(BytesReceived, true);
+      UpdateProgress(progress_.BytesReceived, true);
       if (count == 0 || Terminated()) {
         DropDataConnection();
         if (Terminated()) throw EDrelmException(fsTerminated);
@@ -153,7 +153,7 @@ void TDrelm::Download() {
           if (date != static_cast<std::time_t>(-1)) platform::SetFileModTime(file.Handle(), date);
         }
         file.Close();
-        UpdateProgress(BytesReceived, true);
+        UpdateProgress(progress_.BytesReceived, true);
         finalReplyDue = false;
         if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
         HoldNotice(ncDownloadDone, true);  // goes over with the request for the next job

@@ -95,19 +95,19 @@ void TDrelm::Explore() {
       // A directory whose listing failed counts as empty (its DirList is not
       // this directory's).
       if (!ListDir()) continue;
-      for (const TDirListEntry& entry : DirList) {
+      for (const TDirListEntry& entry : report_.DirList) {
         if (entry.Name == "." || entry.Name == ".." || entry.Kind == dkLink) continue;
         if (!IsSafeWalkName(entry.Name)) {
           ReportInLog(UnsafeNameSkippedText(entry.Name));
           continue;
         }
         if (entry.Kind == dkDirectory) {
-          if (trail.DepthOf(folder) >= MostWalkDepth) {
-            ReportInLog(TooDeepSkippedText(CurrentDir + entry.Name, MostWalkDepth));
+          if (trail.DepthOf(folder) >= settings_.MostWalkDepth) {
+            ReportInLog(TooDeepSkippedText(report_.CurrentDir + entry.Name, settings_.MostWalkDepth));
             continue;
           }
-          items.push_back(
-              {item.LocalDir + LocalFormOfDirName(entry.Name) + "/", CurrentDir + entry.Name, folder});
+          items.push_back({item.LocalDir + LocalFormOfDirName(entry.Name) + "/",
+                           report_.CurrentDir + entry.Name, folder});
           continue;
         }
         Job.Size = SaturatingAdd(Job.Size, std::max<std::int64_t>(entry.Size, 0));
@@ -118,7 +118,7 @@ void TDrelm::Explore() {
         file->Flags = flags;
         file->LocalDir = item.LocalDir;
         file->FileName = entry.Name;
-        file->RemoteDir = CurrentDir;
+        file->RemoteDir = report_.CurrentDir;
         file->Size = entry.Size;
         file->Date = entry.Date;
         HoldNotice(ncNewJob, std::move(file));  // the owner keeps a copy

@@ -44,7 +44,7 @@ void TDrelm::LocalExplore() {
   try {
     Job.Size = 0;
     if (!IsSafeWalkName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
-    const char delimiter = PathDelimiter != 0 ? PathDelimiter.load() : '/';
+    const char delimiter = progress_.PathDelimiter != 0 ? progress_.PathDelimiter.load() : '/';
 
     std::deque<TUploadItem> items;
     items.push_back({LocalPathOf(Job.LocalDir, Job.FileName) + "/", Job.RemoteDir + Job.FileName, {}});
@@ -60,7 +60,7 @@ void TDrelm::LocalExplore() {
       }
 
       SendCommand(CommandLine("MKD", item.RemotePath));
-      if (RefusesMakeDir(ReadReply(), LastResponse)) {
+      if (RefusesMakeDir(ReadReply(), report_.LastResponse)) {
         Notify(ncMakeDirFailed);
         continue;  // and everything below it
       }

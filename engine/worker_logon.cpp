@@ -33,22 +33,23 @@ void TDrelm::ProbeRestartAndSystem() {
   passiveHostReplaced_ = false;
   SelectTransferType('I');
   SendCommand("REST 1");
-  RestSupported = ReadReply() < 4;
-  if (RestSupported) {
+  report_.RestSupported = ReadReply() < 4;
+  if (report_.RestSupported) {
     SendCommand("REST 0");
     ReadReply();
   }
   SendCommand("SYST");
   if (ReadReply() > 2)
-    SystemType = "n/a";
+    report_.SystemType = "n/a";
   else
-    SystemType = LastResponse.size() > 4 ? LastResponse.substr(4, 255) : std::string();
+    report_.SystemType =
+        report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4, 255) : std::string();
 }
 
 bool TDrelm::WaitForRetry() {
   // No reset here: the notification just before it reset the event before
   // its handler ran, so a job or a cancel from then on ends the wait.
-  WakeEvent.WaitFor(static_cast<std::int64_t>(ServerInfo->RetryDelay) * timings_.SecondMs);
+  wakeEvent_.WaitFor(static_cast<std::int64_t>(ServerInfo->RetryDelay) * timings_.SecondMs);
   return !Terminated();
 }
 
@@ -59,13 +60,13 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
       attempt();
       ProbeRestartAndSystem();
       Job.Kind.store(jkIdle, std::memory_order_release);
-      State = wsIdle;
+      progress_.State = wsIdle;
       loggedOn = true;
     } catch (const std::exception& error) {
       HandleError(error, false);
     }
     if (loggedOn) {
-      CurrentDir = PrintDir();
+      report_.CurrentDir = PrintDir();
       Notify(ncLoggedOn, nullptr, true);
       return true;
     }
@@ -88,11 +89,11 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
 bool TDrelm::LogOnDirectly() {
   return RunLogonAttempts(
       [this] {
-        ControlSocket->Close();
+        controlSocket_->Close();
         Notify(ncConnecting);
         SetState(wsConnecting);
-        ControlSocket->Host = ServerInfo->Hostname;
-        ControlSocket->Open();
+        controlSocket_->Host = ServerInfo->Hostname;
+        controlSocket_->Open();
         Notify(ncConnected);
         if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
         LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
@@ -103,13 +104,13 @@ bool TDrelm::LogOnDirectly() {
 bool TDrelm::LogOnThroughProxy() {
   SetState(wsConnecting);
   // A port that is not a number escapes the logon and ends the worker.
-  const std::string proxyPortText = SeparatedField(ProxyServer, 2);
+  const std::string proxyPortText = SeparatedField(settings_.ProxyServer, 2);
   const auto proxyPort = StrToInt(proxyPortText);
   if (proxyPort < 0 || proxyPort > 65535) throw EConvertError("'" + proxyPortText + "' is not a valid port");
-  const std::string proxyUser = SeparatedField(ProxyServer, 3);
-  const std::string proxyPassword = SeparatedField(ProxyServer, 4);
-  ControlSocket->Host = SeparatedField(ProxyServer, 1);
-  ControlSocket->Port = static_cast<std::uint16_t>(proxyPort);
+  const std::string proxyUser = SeparatedField(settings_.ProxyServer, 3);
+  const std::string proxyPassword = SeparatedField(settings_.ProxyServer, 4);
+  controlSocket_->Host = SeparatedField(settings_.ProxyServer, 1);
+  controlSocket_->Port = static_cast<std::uint16_t>(proxyPort);
 
   std::string target = CommandLine("USER", ServerInfo->Username);
   target.append(1, '@').append(ServerInfo->Hostname);
@@ -119,12 +120,12 @@ bool TDrelm::LogOnThroughProxy() {
       [&] {
         Notify(ncConnecting);
         SetState(wsConnecting);
-        ControlSocket->Close();
-        ControlSocket->Open();
+        controlSocket_->Close();
+        controlSocket_->Open();
         SetState(wsConnecting);
         Notify(ncConnected);
         if (ReadReply() != 2) throw EDrelmException(fsLoginNotPossible);
-        if (ProxyMode == pmUSERLogin) LogOnAs(CommandLine("USER", proxyUser), proxyPassword, true);
+        if (settings_.ProxyMode == pmUSERLogin) LogOnAs(CommandLine("USER", proxyUser), proxyPassword, true);
         LogOnAs(target, ServerInfo->Password, false);
       },
       /*direct=*/false);

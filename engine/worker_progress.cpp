@@ -29,7 +29,7 @@ void TDrelm::UpdateProgress(std::int64_t bytesSoFar, bool checkDisk) {
   if (elapsed <= timings_.ProgressMs) return;
   const double speed =
       static_cast<double>(bytesSoFar - progressBytes_) * 1000.0 / static_cast<double>(elapsed);
-  Speed = static_cast<float>(speed);
+  progress_.Speed = static_cast<float>(speed);
   progressTick_ = now;
   progressBytes_ = bytesSoFar;
 
@@ -38,12 +38,12 @@ void TDrelm::UpdateProgress(std::int64_t bytesSoFar, bool checkDisk) {
   const std::int64_t rest = size > 0 && bytesSoFar < size ? size - std::max<std::int64_t>(bytesSoFar, 0) : 0;
   // Seconds left, kept within the field's range however slow or large.
   const double secondsLeft = speed > 0 ? static_cast<double>(rest) / speed : 0.0;
-  TimeLeft = secondsLeft >= static_cast<double>(INT32_MAX)
-                 ? INT32_MAX
-                 : static_cast<std::int32_t>(std::lround(secondsLeft));
+  progress_.TimeLeft = secondsLeft >= static_cast<double>(INT32_MAX)
+                           ? INT32_MAX
+                           : static_cast<std::int32_t>(std::lround(secondsLeft));
 
-  if (!checkDisk || !FreeSpaceQuery) return;
-  const std::optional<std::uint64_t> freeBytes = FreeSpaceQuery(Job.LocalDir);
+  if (!checkDisk || !settings_.FreeSpaceQuery) return;
+  const std::optional<std::uint64_t> freeBytes = settings_.FreeSpaceQuery(Job.LocalDir);
   if (!freeBytes) return;  // the file system cannot be asked: no check
   // What the rest of the file will take, and a reserve.
   const std::int64_t neededKb = SaturatingAdd(rest, kSpaceReserve) / 1024;

@@ -16,15 +16,15 @@ void TDrelm::SelectTransferType(char type) {
 std::int32_t TDrelm::TransferBlockSize(std::int32_t limitedSize) {
   // The owner may change the limit during a transfer; it takes effect here.
   ApplySpeedLimit();
-  if (DataSocket->SpeedLimit > 0 || LargeBlockSize < limitedSize) return limitedSize;
-  return LargeBlockSize;
+  if (dataSocket_->SpeedLimit > 0 || settings_.LargeBlockSize < limitedSize) return limitedSize;
+  return settings_.LargeBlockSize;
 }
 
 void TDrelm::DropDataConnection() {
   // A reset, so that the server never takes a broken upload for a complete
   // file, and a cancel does not wait for unsent data.
-  transport::SetResetOnClose(DataSocket->Handle());
-  DataSocket->Close();
+  transport::SetResetOnClose(dataSocket_->Handle());
+  dataSocket_->Close();
 }
 
 void TDrelm::ReadReplyOfBrokenTransfer() {

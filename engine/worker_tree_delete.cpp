@@ -36,7 +36,7 @@ void TDrelm::DeleteTree() {
       const int folder = EnterWalkFolder(trail, path, parent);
       if (folder == TWalkTrail::kNone) continue;
       if (ListDir()) {
-        for (const TDirListEntry& entry : DirList) {
+        for (const TDirListEntry& entry : report_.DirList) {
           if (entry.Name == "." || entry.Name == "..") continue;
           if (!IsSafeWalkName(entry.Name)) {
             // A name such as "../x" would reach outside the tree.
@@ -44,17 +44,17 @@ void TDrelm::DeleteTree() {
             continue;
           }
           if (entry.Kind == dkDirectory) {
-            if (trail.DepthOf(folder) >= MostWalkDepth) {
-              ReportInLog(TooDeepSkippedText(CurrentDir + entry.Name, MostWalkDepth));
+            if (trail.DepthOf(folder) >= settings_.MostWalkDepth) {
+              ReportInLog(TooDeepSkippedText(report_.CurrentDir + entry.Name, settings_.MostWalkDepth));
               continue;
             }
-            walk.push_back({CurrentDir + entry.Name, folder});
+            walk.push_back({report_.CurrentDir + entry.Name, folder});
             continue;
           }
           SendCommand(CommandLine("DELE", entry.Name));  // files and links alike
           if (ReadReply() > 2) throw EDrelmException(fsForbidden);
         }
-        entered.push_back(CurrentDir);
+        entered.push_back(report_.CurrentDir);
       }
     }
     for (auto dir = entered.rbegin(); dir != entered.rend(); ++dir) {

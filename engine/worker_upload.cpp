@@ -18,9 +18,9 @@
 namespace drelm::engine {
 
 void TDrelm::Upload() {
-  Resumed = false;
-  Speed = 0;
-  BytesSent = 0;
+  progress_.Resumed = false;
+  progress_.Speed = 0;
+  progress_.BytesSent = 0;
   platform::TLocalFile file;
   bool finalReplyDue = false;  // the server accepted the transfer and owes its final reply
   try {
@@ -37,12 +37,12 @@ void TDrelm::Upload() {
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     bool appending = false;
-    if (!ascii && RestSupported && !(Job.Flags & jfNoResume)) {
+    if (!ascii && report_.RestSupported && !(Job.Flags & jfNoResume)) {
       SendCommand(CommandLine("SIZE", remotePath));
       // Without a size from the server there is nothing to append to: a
       // refused SIZE (a missing file, or ASCII type) stores the file whole.
       if (ReadReply() < 3) {
-        const std::int64_t remoteSize = SizeOfReply(LastResponse, 4);
+        const std::int64_t remoteSize = SizeOfReply(report_.LastResponse, 4);
         const std::optional<std::int64_t> localTime = platform::FileModTime(file.Handle());
         // Equal times do not append.
         const bool olderThanJob =
@@ -51,20 +51,20 @@ void TDrelm::Upload() {
             remoteSize <= file.Size()) {
           if (!file.Seek(remoteSize))
             throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
-          BytesSent = remoteSize;
+          progress_.BytesSent = remoteSize;
           SendCommand(CommandLine("APPE", remotePath));
           if (PassiveMode()) OpenData();
           if (ReadReply() > 2) {
             // Refused: store the file whole on a fresh data connection
             // (active mode keeps its listening socket ready).
             if (PassiveMode()) {
-              DataSocket->Close();
+              dataSocket_->Close();
               PrepareData();
             }
             if (!file.Seek(0)) throw EDrelmException(LocalFileReadText(localPath, file.LastErrorText()));
-            BytesSent = 0;
+            progress_.BytesSent = 0;
           } else {
-            Resumed = true;
+            progress_.Resumed = true;
             appending = true;
           }
         }
@@ -79,10 +79,10 @@ void TDrelm::Upload() {
     if (!PassiveMode()) OpenData();
 
     Notify(ncUploadBegins);
-    BeginProgress(BytesSent);
+    BeginProgress(progress_.BytesSent);
     const std::int64_t fileSize = file.Size();
-    const auto buffer = std::make_unique<char[]>(
-        static_cast<std::size_t>(LargeBlockSize > kUploadBlockSize ? LargeBlockSize : kUploadBlockSize));
+    const auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(
+        settings_.LargeBlockSize > kUploadBlockSize ? settings_.LargeBlockSize : kUploadBlockSize));
     TAsciiUploadLineEnds lineEnds;
     std::string converted;
     for (;;) {
@@ -92,18 +92,18 @@ void TDrelm::Upload() {
       if (count > 0) {
         if (ascii) {
           lineEnds.Convert(buffer.get(), static_cast<std::size_t>(count), converted);
-          DataSocket->SendBuf(converted.data(), static_cast<int>(converted.size()));
+          dataSocket_->SendBuf(converted.data(), static_cast<int>(converted.size()));
         } else {
-          DataSocket->SendBuf(buffer.get(), static_cast<int>(count));
+          dataSocket_->SendBuf(buffer.get(), static_cast<int>(count));
         }
-        BytesSent += count;  // local bytes: progress is measured against the local size
+        progress_.BytesSent += count;  // local bytes: progress is measured against the local size
       }
-      UpdateProgress(BytesSent, false);
-      if (count < block || BytesSent == fileSize || Terminated()) break;
+      UpdateProgress(progress_.BytesSent, false);
+      if (count < block || progress_.BytesSent == fileSize || Terminated()) break;
     }
     if (Terminated()) throw EDrelmException(fsTerminated);
     // Closing the data connection ends the file for the server.
-    DataSocket->Close();
+    dataSocket_->Close();
     finalReplyDue = false;
     if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
     file.Close();

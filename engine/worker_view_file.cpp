@@ -17,10 +17,10 @@
 namespace drelm::engine {
 
 void TDrelm::ReadViewLines() {
-  transport::TBufferedLineReader reader(*DataSocket);
+  transport::TBufferedLineReader reader(*dataSocket_);
   try {
     for (;;) {
-      LastResponse = reader.ReadLn();
+      report_.LastResponse = reader.ReadLn();
       Notify(ncViewFile);  // the last one may carry an empty line
       if (reader.AtEnd()) break;
     }
@@ -28,7 +28,7 @@ void TDrelm::ReadViewLines() {
     if (Terminated()) throw;
     // A broken data connection (or a line beyond the length cap, as in a
     // binary file) ends the lines; the control connection is still in step.
-    ErrorMessage = error.what();
+    report_.ErrorMessage = error.what();
   }
 }
 
@@ -41,7 +41,7 @@ void TDrelm::ViewFile() {
     SendCommand(CommandLine("RETR", Job.RemoteDir + Job.FileName));
     if (PassiveMode()) OpenData();
     if (ReadReply() > 2)
-      throw EDrelmException(LastResponse.size() > 4 ? LastResponse.substr(4) : std::string());
+      throw EDrelmException(report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4) : std::string());
     accepted = true;
     finalReplyDue = true;
     Job.ViewPhase = 1;

@@ -205,7 +205,8 @@ TEST(QueueRetry, CancelledWorkerListsItsJobAtTheFirstFailure) {
   TOneServerQueue s;
   auto& [files, server, local, q, info] = s;
   q.Control.OnSendCommand = [](engine::TDrelm& worker) {
-    if (worker.LastCommand.starts_with("RETR")) worker.Cancelled = true;  // the user's mark
+    if (worker.Report().LastCommand.starts_with("RETR"))
+      worker.Controls().Cancelled = true;  // the user's mark
   };
   q.Queue.AppendQueueRow(TQueueHarness::Job(info, jkDownload, "/gone.bin", local.Path().string() + "/", 5));
   q.Queue.SetProcessing(true);
@@ -336,10 +337,10 @@ TEST(QueueDispatch, IdleWorkerBecomesTheMainConnectionOnlyWhenMarkedForReuse) {
   EXPECT_EQ(q.Seen.Reused, 0);
   EXPECT_EQ(q.Control.MainThread(), nullptr);
 
-  worker->ReuseWhenDone = true;
+  worker->Controls().ReuseWhenDone = true;
   ASSERT_TRUE(q.RunUntil([&] { return q.Seen.Reused == 1; }));
   EXPECT_EQ(q.Control.MainThread(), worker);
-  EXPECT_FALSE(worker->ReuseWhenDone);
+  EXPECT_FALSE(worker->Controls().ReuseWhenDone);
 }
 
 TEST(QueueDispatch, LoweredLimitTerminatesIdleWorkersWhenTheyAsk) {

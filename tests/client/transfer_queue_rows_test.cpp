@@ -206,7 +206,7 @@ TEST_F(QueueHandlers, RetryCountsAttemptsAndListsTheJobWhenTheyAreUsedUp) {
   queue.AppendQueueRow(Job(a, "/d/next.bin", engine::jkDownload, 3));
   queue.SetProcessing(true);
   engine::TDrelm worker(a, &control);
-  worker.ErrorMessage = "Connection reset";
+  worker.EditReportBeforeStart().ErrorMessage = "Connection reset";
   std::vector<std::int32_t> attempts;
   for (int round = 0; round < 3; ++round) {
     queue.DrelmControl1NeedJob(worker);

@@ -97,9 +97,9 @@ TEST(DrelmControlConnect, ConnectLogsOnTheMainConnectionAndASecondConnectIsRefus
   TDrelm* main = h.Control.MainThread();
   ASSERT_EQ(h.Control.ThreadCount(), 1);
   EXPECT_EQ(h.Control.Threads(0), main);
-  EXPECT_EQ(main->ListCommand, "LIST -al");
-  EXPECT_EQ(main->HTTPProxy, "proxy.example:3128");
-  EXPECT_EQ(main->IdleTimeout, 0);  // the main connection never idles out
+  EXPECT_EQ(main->Settings().ListCommand, "LIST -al");
+  EXPECT_EQ(main->Settings().HTTPProxy, "proxy.example:3128");
+  EXPECT_EQ(main->Controls().IdleTimeout, 0);  // the main connection never idles out
 
   // A second Connect is refused and leaves the first alone.
   try {

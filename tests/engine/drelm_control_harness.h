@@ -115,9 +115,9 @@ class TControlHarness {
     note.Worker = &worker;
     note.Job = job;
     note.WasMain = Control.MainThread() == &worker;
-    note.State = worker.State;
-    note.LastCommand = worker.LastCommand;
-    note.LastResponse = worker.LastResponse;
+    note.State = worker.Progress().State;
+    note.LastCommand = worker.Report().LastCommand;
+    note.LastResponse = worker.Report().LastResponse;
     Events.push_back(note);
     if (React) React(note, worker, job);
   }

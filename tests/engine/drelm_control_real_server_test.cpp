@@ -48,11 +48,11 @@ TEST_F(DrelmControlRealServer, TheMainConnectionBrowsesWhileAWorkerListsOnItsOwn
   h.Control.ChangeDir("docs");
   ASSERT_TRUE(h.RunUntilEvent("OnChangeDir", main, 0, 10000));
   EXPECT_EQ(h.Control.RemoteDir(), "/docs/");
-  ASSERT_TRUE(h.RunUntil([&] { return main->State == wsIdle; }));
+  ASSERT_TRUE(h.RunUntil([&] { return main->Progress().State == wsIdle; }));
   h.Control.ListDir();
   ASSERT_TRUE(h.RunUntilEvent("OnDirList", main, 0, 10000));
   EXPECT_EQ(h.Count("OnNoDirList"), 0);
-  EXPECT_EQ(NamesOf(main->DirList).size(), 4u);  // "..", and the three files
+  EXPECT_EQ(NamesOf(main->Report().DirList).size(), 4u);  // "..", and the three files
 
   // A transfer worker of the same account lists the top folder when asked;
   // its listing raises no OnDirList, its replies do raise OnResponse.
@@ -69,7 +69,7 @@ TEST_F(DrelmControlRealServer, TheMainConnectionBrowsesWhileAWorkerListsOnItsOwn
   ASSERT_TRUE(h.RunUntil([&] { return given && h.Count("OnNeedJob", other) >= 2; }, 10000));
   EXPECT_EQ(h.Count("OnDirList"), 1);
   EXPECT_GT(h.Count("OnResponse", other), 0);
-  EXPECT_THAT(NamesOf(other->DirList), ::testing::Contains("docs"));
+  EXPECT_THAT(NamesOf(other->Report().DirList), ::testing::Contains("docs"));
   EXPECT_EQ(h.Control.ServerInfo()->ThreadRefs, 2);
 
   h.Control.Disconnect();

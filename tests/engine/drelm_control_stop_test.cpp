@@ -28,7 +28,8 @@ TEST(DrelmControlStop, NoEventAfterStopAllThreadsAndNoWorkerThreadLeft) {
   TDrelm* first = h.Control.StartThread(h.Control.ServerInfo());
   TDrelm* second = h.Control.StartThread(h.Control.ServerInfo());
   ASSERT_TRUE(h.RunUntil([&] {
-    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 && main->State == wsIdle;
+    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 &&
+           main->Progress().State == wsIdle;
   }));
   ASSERT_GT(ProcessThreadCount(), threadsBefore);
 
@@ -59,7 +60,8 @@ TEST(DrelmControlStop, CancelAllThreadsEndsEveryWorkerWithItsEvents) {
   TDrelm* first = h.Control.StartThread(h.Control.ServerInfo());
   TDrelm* second = h.Control.StartThread(h.Control.ServerInfo());
   ASSERT_TRUE(h.RunUntil([&] {
-    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 && main->State == wsIdle;
+    return h.Count("OnNeedJob", first) > 0 && h.Count("OnNeedJob", second) > 0 &&
+           main->Progress().State == wsIdle;
   }));
   h.Control.CancelAllThreads();
   // Unlike stopping, cancelling keeps the events: each worker reports its end.

@@ -64,7 +64,7 @@ TEST(DrelmControlWorkers, AWorkerAsksForJobsAndTakesOneGivenInTheHandler) {
   EXPECT_FALSE(h.Control.Connected());  // a started worker is not the main connection
   ASSERT_TRUE(h.RunUntil([&] { return asked >= 2; }));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_EQ(worker->CurrentDir, "/home/ftp/pub/");
+  EXPECT_EQ(worker->Report().CurrentDir, "/home/ftp/pub/");
   EXPECT_EQ(info->Address, "127.0.0.1");  // filled for every worker
   // Only the events of the "other workers" column.
   EXPECT_THAT(h.MilestonesOf(worker), ElementsAre());
@@ -119,14 +119,15 @@ TEST(DrelmControlWorkers, OnDirListIsForTheMainConnectionAndOnResponseForEveryWo
   EXPECT_EQ(h.Control.Threads(0), main);
   EXPECT_EQ(h.Control.Threads(1), other);
   EXPECT_EQ(h.Control.ServerInfo()->ThreadRefs, 2);
-  ASSERT_TRUE(h.RunUntil([&] { return other->State == wsIdle && given && h.Count("OnDirList") == 1; }));
+  ASSERT_TRUE(
+      h.RunUntil([&] { return other->Progress().State == wsIdle && given && h.Count("OnDirList") == 1; }));
   ASSERT_TRUE(h.RunUntil([&] { return h.Count("OnNeedJob", other) >= 2; }));  // its listing is over
   EXPECT_EQ(server.WaitDone(), "");
 
   EXPECT_EQ(h.Count("OnDirList"), 1);
   EXPECT_EQ(h.Count("OnDirList", main), 1);
-  EXPECT_EQ(main->DirList.size(), 3u);
-  EXPECT_EQ(other->DirList.size(), 3u);
+  EXPECT_EQ(main->Report().DirList.size(), 3u);
+  EXPECT_EQ(other->Report().DirList.size(), 3u);
   EXPECT_GT(h.Count("OnResponse", main), 0);
   EXPECT_GT(h.Count("OnResponse", other), 0);
   EXPECT_EQ(h.Count("OnLogin"), 1);
@@ -296,7 +297,7 @@ TEST(DrelmControlWorkers, ReleaseMainThreadActsOnlyOnAnIdleMainConnection) {
   h.React = nullptr;
 
   // Idle: it fires OnDisconnect and goes on as a worker that asks for work.
-  ASSERT_TRUE(h.RunUntil([&] { return main->State == wsIdle; }));
+  ASSERT_TRUE(h.RunUntil([&] { return main->Progress().State == wsIdle; }));
   const std::size_t before = h.Events.size();
   h.Control.ReleaseMainThread();
   EXPECT_FALSE(h.Control.Connected());
@@ -317,7 +318,7 @@ TEST(DrelmControlWorkers, MakeMainThreadAndDropMainThreadMoveTheMainConnection) 
   TDrelm* worker = nullptr;
   h.React = [&](const TEventNote& note, TDrelm& sender, TFTPJob*) {
     if (note.Name == "OnNeedJob" && !h.Control.Connected()) {
-      sender.ReuseWhenDone = true;
+      sender.Controls().ReuseWhenDone = true;
       h.Control.MakeMainThread(&sender);
     }
   };
@@ -325,8 +326,8 @@ TEST(DrelmControlWorkers, MakeMainThreadAndDropMainThreadMoveTheMainConnection) 
   ASSERT_TRUE(h.RunUntil([&] { return h.Control.Connected(); }));
   EXPECT_EQ(h.Control.MainThread(), worker);
   EXPECT_EQ(h.Control.ServerInfo(), info);
-  EXPECT_EQ(worker->IdleTimeout, 0);
-  EXPECT_FALSE(worker->ReuseWhenDone);
+  EXPECT_EQ(worker->Controls().IdleTimeout, 0);
+  EXPECT_FALSE(worker->Controls().ReuseWhenDone);
   h.React = nullptr;
 
   // As the main connection it outlives its idle time-out and lists for the user.

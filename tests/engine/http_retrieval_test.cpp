@@ -492,7 +492,7 @@ TEST(HttpRetrieval, CancellingTheWorkerDuringTheBodyFailsTheJob) {
   server.Start();
   THttpRun run("127.0.0.1", server.Port(), "/", "slow");
   run.h.React = [](int code, TDrelm& worker, TFTPJob*) {
-    if (code == ncStateChanged && worker.State == wsDownloadingHTTP) worker.Cancel();
+    if (code == ncStateChanged && worker.Progress().State == wsDownloadingHTTP) worker.Cancel();
   };
   run.Run();
   EXPECT_EQ(run.Outcome.Code, ncDownloadFailed);
@@ -534,7 +534,8 @@ TEST(HttpRetrieval, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
   run.h.Timings.ProgressMs = 20;
   std::vector<std::string> asked;
   run.h.BeforeStart = [&](TDrelm& worker) {
-    worker.FreeSpaceQuery = [&asked](const std::string& folder) -> std::optional<std::uint64_t> {
+    worker.EditSettings().FreeSpaceQuery =
+        [&asked](const std::string& folder) -> std::optional<std::uint64_t> {
       asked.push_back(folder);  // in the worker's thread, read after the worker ended
       return 10000;
     };

@@ -65,7 +65,7 @@ class THttpRun {
     auto previous = h.BeforeStart;
     h.BeforeStart = [this, previous](engine::TDrelm& worker) {
       if (previous) previous(worker);
-      worker.HTTPProxy = Proxy;
+      worker.EditSettings().HTTPProxy = Proxy;
       worker.AssignJob(Job);
     };
     auto react = h.React;
@@ -77,10 +77,10 @@ class THttpRun {
         Outcome.Flags = job->Flags;
         Outcome.Size = job->Size;
         Outcome.Date = job->Date;
-        Outcome.BytesReceived = worker.BytesReceived;
-        Outcome.Resumed = worker.Resumed;
-        Outcome.RestSupported = worker.RestSupported;
-        Outcome.ErrorMessage = worker.ErrorMessage;
+        Outcome.BytesReceived = worker.Progress().BytesReceived;
+        Outcome.Resumed = worker.Progress().Resumed;
+        Outcome.RestSupported = worker.Report().RestSupported;
+        Outcome.ErrorMessage = worker.Report().ErrorMessage;
       }
       if (react) react(code, worker, job);
     };

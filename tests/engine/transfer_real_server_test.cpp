@@ -127,7 +127,7 @@ TEST_F(TransferRealServer, SkipsACompleteCopyAndResumesACutOne) {
   GiveDownload(*h, local_.Path(), "cut", 1 << 20);
   TDrelm& worker = h->Start();
   ASSERT_TRUE(h->RunUntilCode(ncDownloadDone, 10000));
-  EXPECT_TRUE(worker.RestSupported);
+  EXPECT_TRUE(worker.Report().RestSupported);
   EXPECT_EQ(h->Count(ncDownloadSkipped), 1);
   EXPECT_THAT(h->SentCommands(), Not(Contains("RETR /down/whole")));
   EXPECT_THAT(h->SentCommands(), Contains("REST 299936"));

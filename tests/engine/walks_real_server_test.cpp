@@ -156,7 +156,7 @@ TEST_F(WalksRealServer, TreeDeletionLeavesTheServerAsItWasBeforeTheTree) {
       h->RunUntil([&] { return h->Count(ncRecDeleteDone) + h->Count(ncRecDeleteFailed) > 0; }, 10000));
   ASSERT_EQ(h->Count(ncRecDeleteFailed), 0) << h->Notes[h->IndexOf(ncRecDeleteFailed)].ErrorMessage;
   EXPECT_EQ(Snapshot(Server().Root()), before);
-  EXPECT_EQ(h->Worker().CurrentDir, "/keep/");  // back where it started
+  EXPECT_EQ(h->Worker().Report().CurrentDir, "/keep/");  // back where it started
 }
 
 TEST_F(WalksRealServer, ACommandListMakesAndRemovesDirectories) {
@@ -194,7 +194,7 @@ TEST_F(WalksRealServer, TwoThousandFilesBecomeTwoThousandJobsInListingOrder) {
   h->React = [&](int code, TDrelm& worker, TFTPJob*) {
     if (code != ncExploreDone) return;
     total = worker.Job.Size;
-    for (const TDirListEntry& entry : worker.DirList)
+    for (const TDirListEntry& entry : worker.Report().DirList)
       if (entry.Name != "..") listed.push_back(entry.Name);
   };
   h->Start();

@@ -110,7 +110,7 @@ TEST(WorkerViewFile, LinesComeOneByOneBetweenTheFirstAndTheLastPhase) {
     TViewNotes seen;
     run.Harness.React = [&](int code, TDrelm& worker, TFTPJob* job) {
       if (code == ncViewFile)
-        seen.emplace_back(job->ViewPhase, job->ViewPhase == 0 ? worker.LastResponse : "");
+        seen.emplace_back(job->ViewPhase, job->ViewPhase == 0 ? worker.Report().LastResponse : "");
     };
     run.Harness.GiveOnNeedJob(jkViewFile, "read me.txt", "/pub/");
     ASSERT_TRUE(run.RunJob());

@@ -30,7 +30,7 @@ namespace {
 
 std::vector<std::string> ListedNames(const TDrelm& worker) {
   std::vector<std::string> names;
-  for (const TDirListEntry& entry : worker.DirList)
+  for (const TDirListEntry& entry : worker.Report().DirList)
     if (entry.Name != "..") names.push_back(entry.Name);
   return names;
 }

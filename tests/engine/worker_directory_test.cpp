@@ -66,7 +66,7 @@ TEST(WorkerDirectory, ChangeDirSendsCwdOrCdupAndReadsTheNewDirectory) {
   TDrelm& worker = h.Start();
   ASSERT_TRUE(h.RunUntil([&] { return h.Count(ncDirChanged) == 3 && h.Count(ncDirChangeRefused) == 1; }));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_EQ(worker.CurrentDir, "/");
+  EXPECT_EQ(worker.Report().CurrentDir, "/");
   const int refused = h.IndexOf(ncDirChangeRefused);
   EXPECT_EQ(h.Notes[refused].JobKind, jkIdle);
   EXPECT_EQ(h.Notes[refused].LastResponse, "550 No such directory");
@@ -89,8 +89,8 @@ TEST(WorkerDirectory, ABackslashInTheFirstDirectoryMakesItTheDelimiterForGood) {
   // so the folder at log-on is read from the note.
   EXPECT_EQ(h.Notes[h.IndexOf(ncLoggedOn)].CurrentDir, "C:\\inetpub\\ftproot\\");
   ASSERT_TRUE(h.RunUntilCode(ncDirChanged));
-  EXPECT_EQ(worker.PathDelimiter, '\\');
-  EXPECT_EQ(worker.CurrentDir, "/unix/style\\");
+  EXPECT_EQ(worker.Progress().PathDelimiter, '\\');
+  EXPECT_EQ(worker.Report().CurrentDir, "/unix/style\\");
 }
 
 TEST(WorkerDirectory, ListingInPassiveAndActiveMode) {
@@ -115,11 +115,11 @@ TEST(WorkerDirectory, ListingInPassiveAndActiveMode) {
     TDrelm& worker = h.Start();
     ASSERT_TRUE(h.RunUntilCode(ncDirListed));
     EXPECT_EQ(server.WaitDone(), "");
-    EXPECT_THAT(NamesOf(worker.DirList), ElementsAre("..", "incoming", "big file.iso", "latest"));
-    EXPECT_EQ(worker.DirList[1].Kind, dkDirectory);
-    EXPECT_EQ(worker.DirList[2].Size, 10485760);
-    EXPECT_EQ(worker.DirList[2].Attributes, "-rw-r--r--");
-    EXPECT_EQ(worker.DirList[3].Kind, dkLink);
+    EXPECT_THAT(NamesOf(worker.Report().DirList), ElementsAre("..", "incoming", "big file.iso", "latest"));
+    EXPECT_EQ(worker.Report().DirList[1].Kind, dkDirectory);
+    EXPECT_EQ(worker.Report().DirList[2].Size, 10485760);
+    EXPECT_EQ(worker.Report().DirList[2].Attributes, "-rw-r--r--");
+    EXPECT_EQ(worker.Report().DirList[3].Kind, dkLink);
     EXPECT_THAT(h.Responses(),
                 Contains("LISTERROR: this line is not a listing line of any kind at all, sorry"));
     const int listed = h.IndexOf(ncDirListed);
@@ -143,12 +143,13 @@ TEST(WorkerDirectory, ListCommandAndSpeedLimitAreTheOwnersToSet) {
   TWorkerHarness h(server.Host(), server.Port());
   h.GiveOnNeedJob(jkList);
   std::int32_t limitDuringListing = -1;
+  h.BeforeStart = [](TDrelm& worker) { worker.EditSettings().ListCommand = "LIST -al"; };
   h.React = [&](int code, TDrelm& worker, TFTPJob*) {
-    if (code == ncConnecting) {
-      worker.ListCommand = "LIST -al";  // the owner sets it before start
-      worker.SetSpeedLimit(5000);
+    if (code == ncConnecting) worker.SetSpeedLimit(5000);
+    if (code == ncDirListed) {
+      const auto connections = worker.Connections();
+      if (connections) limitDuringListing = connections->DataSpeedLimit;
     }
-    if (code == ncDirListed) limitDuringListing = worker.DataSocket->SpeedLimit;
   };
   h.Start();
   ASSERT_TRUE(h.RunUntilCode(ncDirListed));
@@ -183,7 +184,7 @@ TEST(WorkerDirectory, AnUnreadableListingFailsButItsFinalReplyIsConsumed) {
   EXPECT_EQ(h.Notes[failed].State, wsError);
   EXPECT_THAT(h.Responses(), Contains("LISTERROR: short line"));
   EXPECT_THAT(h.Responses(), Contains("LISTERROR: another"));
-  EXPECT_EQ(worker.CurrentDir, "/home/ftp/pub/");
+  EXPECT_EQ(worker.Report().CurrentDir, "/home/ftp/pub/");
 }
 
 TEST(WorkerDirectory, RefusalsAndDroppedConnectionsFailTheListing) {
@@ -262,11 +263,11 @@ TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysI
     std::string line;
     std::string failure;
   } cases[] = {
-      {"entries", 100, TDrelm::kMostListingBytes,
+      {"entries", 100, TWorkerSettings::kMostListingBytes,
        "-rw-r--r--   1 ftp      ftp             1 Jan  2  2020 same name",
        "listing too long: more than 100 entries or 256 MiB"},
       // Lines that are no entries at all still count as text.
-      {"text", TDrelm::kMostListingEntries, std::int64_t{1} << 20, std::string(200, 'x'),
+      {"text", TWorkerSettings::kMostListingEntries, std::int64_t{1} << 20, std::string(200, 'x'),
        "listing too long: more than 1000000 entries or 1 MiB"},
   };
   for (const auto& c : cases) {
@@ -298,8 +299,8 @@ TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysI
     TWorkerHarness h(server.Host(), server.Port());
     UsePassiveMode(h);
     h.BeforeStart = [&](TDrelm& worker) {
-      worker.MostListingEntries = c.mostEntries;
-      worker.MostListingBytes = c.mostBytes;
+      worker.EditSettings().MostListingEntries = c.mostEntries;
+      worker.EditSettings().MostListingBytes = c.mostBytes;
     };
     h.GiveOnNeedJob(jkList);
     h.GiveOnNeedJob(jkChangeDir, "pub");
@@ -311,8 +312,8 @@ TEST(WorkerDirectory, AListingThatNeverEndsFailsAtItsBoundAndTheConnectionStaysI
     EXPECT_EQ(h.Count(ncDirListed), 0);
     // The transfer's last reply was read with the listing, not taken for
     // the reply to CWD.
-    EXPECT_EQ(worker.CurrentDir, "/home/ftp/pub/");
-    EXPECT_LE(worker.DirList.size(), c.mostEntries);
+    EXPECT_EQ(worker.Report().CurrentDir, "/home/ftp/pub/");
+    EXPECT_LE(worker.Report().DirList.size(), c.mostEntries);
   }
 }
 

@@ -426,7 +426,8 @@ TEST(WorkerDownload, NamesFromTheServerThatLeaveTheFolderFailAndWriteNothing) {
   std::vector<std::string> names = {"..", ".", ""};
   h.React = [&](int code, TDrelm& worker, TFTPJob*) {
     if (code != ncDirListed) return;
-    for (std::size_t i = 1; i < worker.DirList.size(); ++i) names.push_back(worker.DirList[i].Name);
+    for (std::size_t i = 1; i < worker.Report().DirList.size(); ++i)
+      names.push_back(worker.Report().DirList[i].Name);
     for (const auto& name : names) {
       TFTPJob job;
       h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder / "inner", "/pub/", name, 5));
@@ -509,7 +510,7 @@ TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {
     TFTPJob job;
     h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", c.jobSize));
     h.BeforeStart = [&, free = c.freeBytes](TDrelm& worker) {
-      worker.FreeSpaceQuery = [&asked, free](const std::string& dir) {
+      worker.EditSettings().FreeSpaceQuery = [&asked, free](const std::string& dir) {
         asked.push_back(dir);  // in the worker's thread, read by the test after the download
         return free;
       };
@@ -574,6 +575,6 @@ TEST(WorkerDownload, AFullDiskFailsTheDownloadAndTheWorkerStaysInStepWithTheServ
   EXPECT_LT(full, failed);
   EXPECT_EQ(h.Notes[failed].ErrorMessage, "disk full");
   EXPECT_EQ(h.Count(ncSocketError), 0);
-  EXPECT_EQ(h.Worker().CurrentDir, "/pub/");
+  EXPECT_EQ(h.Worker().Report().CurrentDir, "/pub/");
   EXPECT_THAT(h.Responses(), Contains("426 Connection closed; transfer aborted"));
 }

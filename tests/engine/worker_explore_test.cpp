@@ -136,7 +136,7 @@ TEST(WorkerExplore, ATreeBecomesDownloadJobsLevelByLevelInListingOrder) {
   EXPECT_EQ(h.Count(ncExploreFailed), 0);
   EXPECT_THAT(TreeOf(target.Path()),
               ElementsAre("my_dir", "my_dir/empty", "my_dir/sub_one", "my_dir/sub_one/deep____"));
-  EXPECT_EQ(worker.State, wsIdle);
+  EXPECT_EQ(worker.Progress().State, wsIdle);
 }
 
 TEST(WorkerExplore, AnEmptyDirectoryMakesItsFolderAndOnlyEnds) {
@@ -427,7 +427,8 @@ TEST(WorkerExplore, AWalkGoesNoDeeperThanItsBoundAndSkipsFoldersThatLeadBack) {
   tree.AddDir("/t/a/b/c", {FileLine("too deep", 1)});
   tree.LinkDir("/t/loop", "/t");  // the server's own link back to the start
   TTempFolder target("drelm-explore");
-  TExploreRun run(tree, target.Path(), "/", "t", [](TDrelm& worker) { worker.MostWalkDepth = 2; });
+  TExploreRun run(tree, target.Path(), "/", "t",
+                  [](TDrelm& worker) { worker.EditSettings().MostWalkDepth = 2; });
   ASSERT_TRUE(run.RunToEnd(10000));
   TWorkerHarness& h = *run.H;
   ASSERT_EQ(h.Count(ncExploreDone), 1);

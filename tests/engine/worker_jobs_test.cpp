@@ -67,7 +67,7 @@ TEST(WorkerJobs, AJobGivenOnRequestRunsAtOnceAndTheWorkerAsksAgain) {
   const int changed = h.IndexOf(ncDirChanged);
   EXPECT_EQ(h.Notes[changed].JobKind, jkIdle);  // cleared before the handler runs
   ASSERT_TRUE(h.RunUntilCode(ncNeedJob, 5000, changed));
-  EXPECT_EQ(worker.CurrentDir, "/home/ftp/pub/");
+  EXPECT_EQ(worker.Report().CurrentDir, "/home/ftp/pub/");
   EXPECT_EQ(server.WaitDone(), "");
 }
 
@@ -108,7 +108,7 @@ TEST(WorkerJobs, AssignJobIsIgnoredWhileBusyAndCompletesDirectoriesOnceTheDelimi
   EXPECT_EQ(worker.Job.FileName, "a.zip");
 
   worker.Job.Kind = jkIdle;
-  worker.PathDelimiter = '\\';
+  worker.EditProgressBeforeStart().PathDelimiter = '\\';
   job.RemoteDir = "C:\\pub";
   worker.AssignJob(job);
   EXPECT_EQ(worker.Job.RemoteDir, "C:\\pub\\");
@@ -119,5 +119,5 @@ TEST(WorkerJobs, AssignJobIsIgnoredWhileBusyAndCompletesDirectoriesOnceTheDelimi
   worker.AssignJob(job);
   EXPECT_EQ(worker.Job.RemoteDir, "");
   EXPECT_EQ(worker.Job.LocalDir, "");
-  EXPECT_TRUE(worker.WakeEvent.IsSet());
+  EXPECT_TRUE(worker.WakePending());
 }

@@ -34,11 +34,11 @@ TEST(WorkerLogOn, DirectLogOnReportsEachStepAndGoesIdle) {
   EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 3), expectedStart);
   EXPECT_LT(h.IndexOf(ncLoggedOn), h.IndexOf(ncNeedJob));
   EXPECT_EQ(h.Notes[h.IndexOf(ncLoggedOn)].JobKind, jkIdle);
-  EXPECT_EQ(worker.State, wsIdle);
-  EXPECT_EQ(worker.CurrentDir, "/home/ftp/");
-  EXPECT_EQ(worker.PathDelimiter, '/');
-  EXPECT_EQ(worker.SystemType, "UNIX Type: L8");
-  EXPECT_TRUE(worker.RestSupported);
+  EXPECT_EQ(worker.Progress().State, wsIdle);
+  EXPECT_EQ(worker.Report().CurrentDir, "/home/ftp/");
+  EXPECT_EQ(worker.Progress().PathDelimiter, '/');
+  EXPECT_EQ(worker.Report().SystemType, "UNIX Type: L8");
+  EXPECT_TRUE(worker.Report().RestSupported);
   EXPECT_THAT(h.SentCommands(),
               ElementsAre("USER anonymous", "PASS *****", "TYPE I", "REST 1", "REST 0", "SYST", "PWD"));
   // The wire carries the real password.
@@ -72,9 +72,9 @@ TEST(WorkerLogOn, MultiLineRepliesAreOneReplyWithANotificationPerLine) {
                           "no digits here", "230 not the end", "215 UNIX Type: L8", "257 \"/\""));
   // 230 to USER logs on without PASS; 5xx to REST 1 means no resume.
   EXPECT_THAT(h.SentCommands(), Not(Contains("PASS *****")));
-  EXPECT_FALSE(worker.RestSupported);
-  EXPECT_EQ(worker.SystemType, "UNIX Type: L8");
-  EXPECT_EQ(worker.CurrentDir, "/");
+  EXPECT_FALSE(worker.Report().RestSupported);
+  EXPECT_EQ(worker.Report().SystemType, "UNIX Type: L8");
+  EXPECT_EQ(worker.Report().CurrentDir, "/");
 }
 
 TEST(WorkerLogOn, RejectedPasswordFailsTheAttemptThenTheNextAttemptLogsOn) {

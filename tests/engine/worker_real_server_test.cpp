@@ -43,22 +43,22 @@ TEST_F(WorkerRealServer, LogsOnChangesDirectoriesAndListsTenThousandEntries) {
     h->GiveOnNeedJob(jkChangeDir, "..");
     TDrelm& worker = h->Start();
     ASSERT_TRUE(h->RunUntilCode(ncLoggedOn, 10000));
-    EXPECT_EQ(worker.CurrentDir, "/");
+    EXPECT_EQ(worker.Report().CurrentDir, "/");
     // This server refuses REST while the type is ASCII: the probe runs after
     // "TYPE I" and finds resume support.
-    EXPECT_TRUE(worker.RestSupported);
-    EXPECT_EQ(worker.SystemType, "UNIX Type: L8");
+    EXPECT_TRUE(worker.Report().RestSupported);
+    EXPECT_EQ(worker.Report().SystemType, "UNIX Type: L8");
 
     ASSERT_TRUE(h->RunUntilCode(ncDirListed, 20000));
     const int listed = h->IndexOf(ncDirListed);
     EXPECT_EQ(h->Count(ncDirListFailed), 0);
-    ASSERT_EQ(worker.DirList.size(), 10002u);  // "..", the files and the folder
-    EXPECT_EQ(worker.DirList[0].Name, "..");
-    const auto folder = std::find_if(worker.DirList.begin(), worker.DirList.end(),
+    ASSERT_EQ(worker.Report().DirList.size(), 10002u);  // "..", the files and the folder
+    EXPECT_EQ(worker.Report().DirList[0].Name, "..");
+    const auto folder = std::find_if(worker.Report().DirList.begin(), worker.Report().DirList.end(),
                                      [](const TDirListEntry& e) { return e.Name == "sub folder"; });
-    ASSERT_NE(folder, worker.DirList.end());
+    ASSERT_NE(folder, worker.Report().DirList.end());
     EXPECT_EQ(folder->Kind, dkDirectory);
-    EXPECT_EQ(std::count_if(worker.DirList.begin(), worker.DirList.end(),
+    EXPECT_EQ(std::count_if(worker.Report().DirList.begin(), worker.Report().DirList.end(),
                             [](const TDirListEntry& e) {
                               return e.Kind == dkFile && e.Name.rfind("file", 0) == 0 &&
                                      e.Attributes[0] == '-';
@@ -70,7 +70,7 @@ TEST_F(WorkerRealServer, LogsOnChangesDirectoriesAndListsTenThousandEntries) {
               0);
 
     ASSERT_TRUE(h->RunUntilCode(ncDirChanged, 5000, listed));
-    EXPECT_EQ(worker.CurrentDir, "/");
+    EXPECT_EQ(worker.Report().CurrentDir, "/");
     EXPECT_THAT(h->SentCommands(), Contains("CDUP"));
     if (passive)
       EXPECT_THAT(h->SentCommands(), Contains("PASV"));

@@ -90,7 +90,7 @@ TEST(WorkerTreeDelete, FilesGoWhereTheyLieThenDirectoriesDeepestFirstThenBackToT
                     {"RMD /pub/tree/s1/deep/", "RMD /pub/tree/s2/", "RMD /pub/tree/s1/", "RMD /pub/tree/"},
                     {"CWD /home/ftp/", "PWD"}}));
   EXPECT_EQ(h.Notes[h.IndexOf(ncRecDeleteDone)].JobKind, jkIdle);
-  EXPECT_EQ(h.Worker().CurrentDir, "/home/ftp/");
+  EXPECT_EQ(h.Worker().Report().CurrentDir, "/home/ftp/");
 }
 
 TEST(WorkerTreeDelete, ARefusalStopsTheDeletionWithForbidden) {
