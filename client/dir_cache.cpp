@@ -29,6 +29,22 @@ TDirCache::TEntries& TDirCache::ResetEntry(const std::string& path) {
   return *lists_.emplace(key, std::make_unique<TEntries>()).first->second;
 }
 
+void TDirCache::Trim(const std::string& keep, std::size_t most) {
+  const std::string kept = Key(keep);
+  std::size_t total = 0;
+  for (const auto& [key, list] : lists_) total += list->size();
+  for (auto oldest = age_.begin(); total > most && oldest != age_.end();) {
+    if (*oldest == kept) {
+      ++oldest;
+      continue;
+    }
+    auto found = lists_.find(*oldest);
+    total -= found->second->size();
+    lists_.erase(found);
+    oldest = age_.erase(oldest);
+  }
+}
+
 void TDirCache::Clear() {
   lists_.clear();
   age_.clear();

@@ -4,7 +4,8 @@
 // looked up without regard to letter case ("/pub" and "/PUB" share one
 // entry). The lists are the cache's own copies; their addresses stay put
 // until the entry is reset, evicted or the cache cleared. At most
-// kMostCachedDirs paths are kept: the oldest goes first. Main thread only.
+// kMostCachedDirs paths and, after Trim, kMostCachedEntries entries in all
+// are kept: the oldest goes first. Main thread only.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace drelm::client {
 
 inline constexpr std::size_t kMostCachedDirs = 512;
+inline constexpr std::size_t kMostCachedEntries = 2'000'000;
 
 class TDirCache {
  public:
@@ -26,6 +28,9 @@ class TDirCache {
   const TEntries* Find(const std::string& path) const;
   // The path's list, found or added, emptied for a new listing.
   TEntries& ResetEntry(const std::string& path);
+  // Evicts the oldest lists but the one of `keep` while more than `most`
+  // entries are cached.
+  void Trim(const std::string& keep, std::size_t most = kMostCachedEntries);
   void Clear();
   std::size_t Count() const { return lists_.size(); }
 

@@ -390,7 +390,10 @@ void TMainForm::SetAutoSizeChecked(bool checked) {
   SetCheckedQuietly(main_names::kAutosizeSplitterItem, checked);
 }
 
-void TMainForm::SetDirectoriesFirst(TPane pane, bool first) { dirsFirst_[pane == TPane::Remote] = first; }
+void TMainForm::SetDirectoriesFirst(TPane pane, bool first) {
+  dirsFirst_[pane == TPane::Remote] = first;
+  SortPane(pane);
+}
 
 int TMainForm::ColumnWidth(TPane pane, int column) const {
   if (view_) return view_->ColumnWidth(ListOf(pane), column);

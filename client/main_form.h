@@ -245,9 +245,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetLogActive(settings::TLogKind log, bool active) override;
   void SetAutoSizeChecked(bool checked) override;
   int SortKey(settings::TPane pane) const override { return sortKeys_[pane == settings::TPane::Remote]; }
-  void SetSortKey(settings::TPane pane, int key) override {
-    sortKeys_[pane == settings::TPane::Remote] = key;
-  }
+  // A pane already shown takes a stored order at once.
+  void SetSortKey(settings::TPane pane, int key) override { SortClick(pane, key); }
   bool DirectoriesFirst(settings::TPane pane) const override {
     return dirsFirst_[pane == settings::TPane::Remote];
   }

@@ -62,6 +62,7 @@ void TMainForm::DrelmControl1DirList(engine::TDrelm& sender) {
   remotePane_.Clear();
   TDirCache::TEntries& cached = DirCache.ResetEntry(path);
   cached = sender.DirList;
+  DirCache.Trim(path);
   std::vector<std::pair<std::string, bool>> names;
   for (const engine::TDirListEntry& entry : cached) {
     if (entry.Name == "..") continue;

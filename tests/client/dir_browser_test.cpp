@@ -118,3 +118,18 @@ TEST(RemoteCache, PathsMatchWithoutRegardToCaseAndTheOldestGoesPastTheLimit) {
   cache.Clear();
   EXPECT_EQ(cache.Count(), 0u);
 }
+
+TEST(RemoteCache, TrimKeepsTheListJustMadeAndDropsTheOldestPastTheEntryLimit) {
+  TDirCache cache;
+  cache.ResetEntry("/a").resize(4);
+  cache.ResetEntry("/b").resize(4);
+  cache.ResetEntry("/c").resize(4);
+  cache.Trim("/a", 8);
+  EXPECT_NE(cache.Find("/a"), nullptr) << "the list kept is never dropped";
+  EXPECT_EQ(cache.Find("/b"), nullptr);
+  EXPECT_NE(cache.Find("/c"), nullptr);
+  cache.ResetEntry("/d").resize(20);
+  cache.Trim("/D", 8);
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_NE(cache.Find("/d"), nullptr);
+}
