@@ -181,6 +181,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SortClick(settings::TPane pane, int code);
   void DirsFirstClick(settings::TPane pane);
   void SortPane(settings::TPane pane);
+  // The panes' popup menus and the "&Local" and "&Remote" menus are opened:
+  // their items follow the selection and the session.
+  void LocalMenuPopup();
+  void RemoteMenuPopup();
+  void Local1Click();
+  void Remote1Click();
 
   // ---- layout (main_form_layout.cpp) ------------------------------------------------------
   // The status bar follows the tab area and the local pane.
@@ -279,6 +285,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // Status panel 2: the local folder and its free space.
   void ShowLocalStatus();
   void WireBrowsing();
+  void BuildPaneMenus();
+  void WirePaneMenus();
+  void CheckSortItem(settings::TPane pane);
   void WireSessionEvents();
   void StopListingProgress();
   void FillFileList(settings::TPane pane);
@@ -321,6 +330,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   platform::TLoopId dirUpdateTimer_ = 0;
   platform::TLoopId watcherWatch_ = 0;
   bool remoteFocused_ = false;
+  std::vector<std::string> driveRoots_;  // the bytes of the roots "Change Drive" shows
   bool destroying_ = false;
   bool urlSnatcher_ = false;
   std::string lockPassword_;

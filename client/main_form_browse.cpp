@@ -40,6 +40,7 @@ void TMainForm::WireBrowsing() {
   OnClick(main_names::kLoadQueueButton, [this] { LoadQueueClick(); });
   OnClick(main_names::kSaveQueueItem, [this] { SaveQueueClick(); });
   OnClick(main_names::kSaveQueueButton, [this] { SaveQueueClick(); });
+  WirePaneMenus();
 }
 
 // ---- the local directory ------------------------------------------------------------------
@@ -126,12 +127,14 @@ void TMainForm::SortPane(TPane pane) {
 
 void TMainForm::SortClick(TPane pane, int code) {
   sortKeys_[pane == TPane::Remote] = code;
+  CheckSortItem(pane);
   if (code != kSortNone) SortPane(pane);
 }
 
 void TMainForm::DirsFirstClick(TPane pane) {
   bool& first = dirsFirst_[pane == TPane::Remote];
   first = !first;
+  CheckSortItem(pane);
   SortPane(pane);
 }
 

@@ -37,6 +37,7 @@ void TMainForm::ListColumnClick(std::string_view list, int column) {
   if (column < 0 || column > 2) return;
   int& code = sortKeys_[remote ? 1 : 0];
   code = code == column + 1 ? -code : column + 1;
+  CheckSortItem(remote ? TPane::Remote : TPane::Local);
   SortPane(remote ? TPane::Remote : TPane::Local);
 }
 

@@ -186,3 +186,30 @@ TEST_F(LocalPane, QueueFilesAreChosenInFileDialogs) {
   form.UserClick(main_names::kLoadQueueItem);
   EXPECT_EQ(view->Boxes.size(), 1u) << "a damaged file is reported";
 }
+
+TEST_F(LocalPane, PopupMenusOfferTheDrivesAndCheckTheSortOrder) {
+  TMainForm& form = Start();
+  form.ChangeLocalDir(Local());
+  form.UserClick(main_names::kLocalPopupMenu);
+  const auto drives = form.Children(main_names::kChangeDriveMenu);
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives.front()->Caption, "/");
+  form.UserClick(drives.front()->Name);
+  EXPECT_EQ(form.LocalDir(), "/");
+
+  form.UserClick(main_names::kLocalSortBySizeItem);
+  EXPECT_EQ(form.SortKey(drelm::settings::TPane::Local), 2);
+  EXPECT_TRUE(form.Checked(main_names::kLocalSortBySizeItem));
+  EXPECT_FALSE(form.Checked(main_names::kLocalUnsortedItem));
+  form.ListColumnClick(main_names::kLocalList, 0);
+  EXPECT_TRUE(form.Checked(main_names::kLocalSortByNameItem));
+  EXPECT_FALSE(form.Checked(main_names::kLocalSortBySizeItem));
+  form.UserClick(main_names::kLocalDirsFirstItem);
+  EXPECT_FALSE(form.DirectoriesFirst(drelm::settings::TPane::Local));
+  EXPECT_FALSE(form.Checked(main_names::kLocalDirsFirstItem));
+
+  form.UserClick(main_names::kRemotePopupMenu);
+  EXPECT_FALSE(form.Enabled(main_names::kRemoteSortMenu)) << "no session";
+  form.UserClick(main_names::kRemoteMenu);
+  EXPECT_FALSE(form.Enabled(main_names::kDownloadFilesItem)) << "nothing selected";
+}
