@@ -1,6 +1,7 @@
 #include "client/change_remote_dir_form.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/url_data.h"
 
@@ -10,11 +11,30 @@ namespace names = change_remote_dir_names;
 
 namespace {
 
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
            return up(x) == up(y);
          });
+}
+
+bool Contains(const TRemoteDirNode& node, const TRemoteDirNode* wanted) {
+  if (&node == wanted) return true;
+  for (const auto& child : node.Children)
+    if (Contains(*child, wanted)) return true;
+  return false;
+}
+
+std::size_t SubtreeSize(const TRemoteDirNode& node) {
+  std::size_t size = 1;
+  for (const auto& child : node.Children) size += SubtreeSize(*child);
+  return size;
 }
 
 }  // namespace
@@ -76,16 +96,23 @@ TRemoteDirNode* TChangeRemoteDirForm::Walk(const std::string& path, bool add) {
                               [&](const auto& child) { return child->Text == part; });
     if (found != node->Children.end()) {
       node = found->get();
-    } else if (add) {
-      auto child = std::make_unique<TRemoteDirNode>();
-      child->Text = part;
-      child->Parent = node;
-      node = node->Children.emplace_back(std::move(child)).get();
+    } else if (TRemoteDirNode* added = add ? AddChild(*node, part, 2) : nullptr) {
+      node = added;
     } else {
       return nullptr;
     }
   }
   return node == &root_ ? nullptr : node;
+}
+
+TRemoteDirNode* TChangeRemoteDirForm::AddChild(TRemoteDirNode& parent, const std::string& text, int icon) {
+  if (nodeCount_ >= kMostRemoteDirNodes) return nullptr;
+  auto child = std::make_unique<TRemoteDirNode>();
+  child->Text = text;
+  child->Icon = icon;
+  child->Parent = &parent;
+  ++nodeCount_;
+  return parent.Children.emplace_back(std::move(child)).get();
 }
 
 TRemoteDirNode* TChangeRemoteDirForm::EnsureNode(const std::string& path) {
@@ -99,40 +126,37 @@ TRemoteDirNode* TChangeRemoteDirForm::FindNode(const std::string& path) { return
 void TChangeRemoteDirForm::UpdateTree(const std::string& path,
                                       const std::vector<std::pair<std::string, bool>>& names) {
   TRemoteDirNode* found = Walk(path, true);
+  // No node for a path below the root: the tree is full.
+  if (!found && path.find_first_not_of("/\\") != std::string::npos) return;
   TRemoteDirNode& node = found ? *found : root_;
-  std::vector<std::pair<std::string, bool>> remaining = names;
-  auto& children = node.Children;
-  for (auto child = children.begin(); child != children.end();) {
-    auto name = std::find_if(remaining.begin(), remaining.end(), [&](const auto& entry) {
-      return SameIgnoringCase(entry.first, (*child)->Text);
-    });
-    if (name == remaining.end()) {
-      if (selected_ && (selected_ == child->get())) selected_ = nullptr;
-      child = children.erase(child);
+  // The names by their upper case, so that matching stays linear.
+  std::unordered_map<std::string, std::vector<std::size_t>> byKey;
+  for (std::size_t i = 0; i < names.size(); ++i) byKey[UpperCase(names[i].first)].push_back(i);
+  std::vector<bool> taken(names.size(), false);
+  std::vector<std::unique_ptr<TRemoteDirNode>> kept;
+  for (auto& child : node.Children) {
+    auto match = byKey.find(UpperCase(child->Text));
+    if (match == byKey.end() || match->second.empty()) {
+      nodeCount_ -= SubtreeSize(*child);
       continue;
     }
-    (*child)->Icon = name->second ? 1 : 2;
-    remaining.erase(name);
-    ++child;
+    const std::size_t index = match->second.front();
+    match->second.erase(match->second.begin());
+    taken[index] = true;
+    child->Icon = names[index].second ? 1 : 2;
+    kept.push_back(std::move(child));
   }
-  for (const auto& [text, link] : remaining) {
-    auto child = std::make_unique<TRemoteDirNode>();
-    child->Text = text;
-    child->Icon = link ? 1 : 2;
-    child->Parent = &node;
-    children.push_back(std::move(child));
-  }
-  // A selection below a removed node would dangle: forget it.
-  if (selected_) {
-    const TRemoteDirNode* up = selected_;
-    while (up && up != &root_) up = up->Parent;
-    if (!up) selected_ = nullptr;
-  }
+  node.Children = std::move(kept);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!taken[i] && !AddChild(node, names[i].first, names[i].second ? 1 : 2)) break;
+  // A selection inside a removed branch would dangle: forget it.
+  if (selected_ && !Contains(root_, selected_)) selected_ = nullptr;
   if (treeView_) treeView_->TreeChanged(found);
 }
 
 void TChangeRemoteDirForm::ClearTree() {
   root_.Children.clear();
+  nodeCount_ = 0;
   selected_ = nullptr;
   if (treeView_) treeView_->TreeChanged(nullptr);
 }

@@ -20,6 +20,8 @@
 namespace drelm::client {
 
 inline constexpr std::size_t kRemoteDirHistory = 24;
+// The tree stops growing here, so that huge listings cannot take all memory.
+inline constexpr std::size_t kMostRemoteDirNodes = 200'000;
 
 struct TRemoteDirNode {
   std::string Text;
@@ -65,6 +67,7 @@ class TChangeRemoteDirForm : public forms::TForm {
   // ignored when matching), links marked by `true`.
   void UpdateTree(const std::string& path, const std::vector<std::pair<std::string, bool>>& names);
   void ClearTree();
+  std::size_t NodeCount() const { return nodeCount_; }
 
   // A node selected (by the user or the logic) fills the path field.
   void SelectNode(const TRemoteDirNode* node);
@@ -82,9 +85,12 @@ class TChangeRemoteDirForm : public forms::TForm {
   void Build();
   void Wire();
   TRemoteDirNode* Walk(const std::string& path, bool add);
+  // A new child of `parent`; nullptr once the tree is full.
+  TRemoteDirNode* AddChild(TRemoteDirNode& parent, const std::string& text, int icon);
 
   TRemoteDirNode root_;
   const TRemoteDirNode* selected_ = nullptr;
+  std::size_t nodeCount_ = 0;
   TChangeRemoteDirView* treeView_ = nullptr;
 };
 

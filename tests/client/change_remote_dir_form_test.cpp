@@ -110,3 +110,26 @@ TEST_F(RemoteDirDialog, ButtonsEndTheDialogAndLeavingThePathDecodesEscapes) {
   form.UserExit(names::kPathCombo);
   EXPECT_EQ(form.Path(), "/100%") << "a bad escape leaves the text alone";
 }
+
+TEST_F(RemoteDirDialog, ASelectionInARemovedBranchIsForgotten) {
+  form.SelectNode(form.EnsureNode("/pub/linux/kernel"));
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(form.NodeCount(), 3u);
+  form.UpdateTree("/", {{"etc", false}});
+  EXPECT_EQ(form.SelectedNode(), nullptr);
+  EXPECT_EQ(form.NodeCount(), 1u);
+}
+
+TEST_F(RemoteDirDialog, TheTreeStopsGrowingAtItsLimit) {
+  std::vector<std::pair<std::string, bool>> names;
+  for (std::size_t i = 0; i < kRemoteDirHistory + kMostRemoteDirNodes; ++i)
+    names.emplace_back("d" + std::to_string(i), false);
+  form.UpdateTree("/", names);
+  EXPECT_EQ(form.NodeCount(), kMostRemoteDirNodes);
+  EXPECT_EQ(form.EnsureNode("/d0/below"), nullptr);
+  form.UpdateTree("/d0/below", {});
+  EXPECT_EQ(form.Root().Children.size(), kMostRemoteDirNodes)
+      << "a path the tree has no room for changes nothing";
+  form.UpdateTree("/", names);  // the same names again: every child matched in one pass
+  EXPECT_EQ(form.NodeCount(), kMostRemoteDirNodes);
+}
