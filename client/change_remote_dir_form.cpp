@@ -163,10 +163,13 @@ void TChangeRemoteDirForm::ClearTree() {
 
 std::string TChangeRemoteDirForm::NodePath(const TRemoteDirNode* node) const {
   const char delimiter = PathDelimiter ? PathDelimiter() : '/';
-  std::string path;
-  for (const TRemoteDirNode* up = node; up && up != &root_; up = up->Parent)
-    path = up->Text + delimiter + path;
-  if (delimiter == '/') path = "/" + path;
+  std::vector<const TRemoteDirNode*> chain;
+  for (const TRemoteDirNode* up = node; up && up != &root_; up = up->Parent) chain.push_back(up);
+  std::string path = delimiter == '/' ? "/" : "";
+  for (auto part = chain.rbegin(); part != chain.rend(); ++part) {
+    path += (*part)->Text;
+    path += delimiter;
+  }
   return path;
 }
 

@@ -73,9 +73,9 @@ void TMainForm::ShowLocalStatus() { ShowLocalFreeSpace(); }
 void TMainForm::ShowLocalFreeSpace() {
   std::string free;
   if (const std::optional<std::uint64_t> bytes = platform::FreeDiskBytes(DirBrowser1.Directory())) {
-    // Whole kilobytes, then megabytes, as the message counts them.
-    const std::uint64_t kilobytes = *bytes / 1024;
-    free = platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(kilobytes / 1024)});
+    // Whole kilobytes, then whole megabytes, as the message counts them.
+    const std::uint64_t megabytes = *bytes / 1024 / 1024;
+    free = platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(megabytes)});
   }
   SetItem(main_names::kStatusBar, 2, platform::FormatText("%s   %s", {DirBrowser1.Directory(), free}));
 }

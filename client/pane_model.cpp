@@ -57,6 +57,7 @@ void TPaneModel::Sort(int sortCode, bool dirsFirst) {
   for (std::size_t row = 0; row < order_.size(); ++row)
     rowOfEntry[static_cast<std::size_t>(order_[row])] = static_cast<int>(row);
   std::vector<int> rows;
+  rows.reserve(selectedEntries.size());
   for (const int entry : selectedEntries) rows.push_back(rowOfEntry[static_cast<std::size_t>(entry)]);
   ViewSelected(rows, rows.front());
   if (Listener()) Listener()->SelectionChanged();
