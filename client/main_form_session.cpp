@@ -86,6 +86,9 @@ bool TMainForm::ConfirmCloseSession(bool ask) {
       DrelmControl1.Disconnect();
     } else if (answer == forms::mrYes) {
       DrelmControl1.ReleaseMainThread();
+      // Released only while idle: a busy session stays, and no second one
+      // may start beside it (the window would show it as gone).
+      if (DrelmControl1.Connected()) return false;
     } else {
       return false;
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "client/pane_sort.h"
 #include "client/program.h"
@@ -234,4 +236,35 @@ TEST_F(Browsing, ClosingASessionAsksTheQuestionTheQueueCallsFor) {
     EXPECT_EQ(form.DrelmControl1.Connected(), c.stillMain);
     form.SetDown(main_names::kQueueProcessingButton, true);
   }
+}
+
+TEST_F(Browsing, KeepingABusySessionForTransfersKeepsItAsTheSession) {
+  // The server holds its answer to one change until the test lets it go.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  tree.SetAction("CWD /slow", [released](drelm::testing::TFtpSession& session) {
+    released.wait_for(std::chrono::seconds(5));
+    session.Reply("550 /slow: No such directory");
+  });
+  TMainForm& form = Connected();
+  for (int i = 0; i < 2; ++i) {
+    auto job = std::make_unique<drelm::engine::TFTPJob>();
+    job->SetServerInfo(form.DrelmControl1.ServerInfo());
+    job->Kind = drelm::engine::jkDownload;
+    job->RemoteDir = "/pub/";
+    job->FileName = "file" + std::to_string(i);
+    job->LocalDir = folder.Path().string() + "/";
+    form.Queue().AppendQueueRow(std::move(job));
+  }
+  form.Queue().SetProcessing(false);
+  form.SetDown(main_names::kQueueProcessingButton, false);
+  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  form.DrelmControl1.ChangeDir("/slow");
+  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State != drelm::engine::wsIdle; }));
+  view->BoxAnswers = {mrYes};
+  EXPECT_FALSE(form.ConfirmCloseSession(true)) << "a busy session cannot be released";
+  EXPECT_TRUE(form.DrelmControl1.Connected());
+  release.set_value();
+  form.SetDown(main_names::kQueueProcessingButton, true);
+  EXPECT_TRUE(Wait([&] { return form.Enabled(main_names::kChangeDirButton); }));
 }
