@@ -12,6 +12,8 @@ TDrelmProgram::~TDrelmProgram() {
     mainForm_->ConnectForm = nullptr;
     mainForm_->OptionsForm = nullptr;
   }
+  if (mainForm_) mainForm_->ChangeRemoteDirForm.AttachTreeView(nullptr);
+  changeRemoteDirView_.reset();
   connectView_.reset();
   optionsView_.reset();
   connectForm_.reset();
@@ -91,6 +93,10 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
     // A language file made before the dialog had texts of its own leaves
     // it in English.
     if (std::string(error.what()) != language::kSectionNotFoundText) mainForm_->ShowError(error.what());
+  }
+  if (host_.MakeChangeRemoteDirView) {
+    changeRemoteDirView_ = host_.MakeChangeRemoteDirView(mainForm_->ChangeRemoteDirForm);
+    mainForm_->ChangeRemoteDirForm.AttachTreeView(changeRemoteDirView_.get());
   }
   Step();
   Step();
