@@ -268,3 +268,20 @@ TEST_F(Browsing, KeepingABusySessionForTransfersKeepsItAsTheSession) {
   form.SetDown(main_names::kQueueProcessingButton, true);
   EXPECT_TRUE(Wait([&] { return form.Enabled(main_names::kChangeDirButton); }));
 }
+
+TEST_F(Browsing, RefreshListsAgainTheFolderOfThePaneWithTheFocus) {
+  TMainForm& form = Connected();
+  ASSERT_EQ(Lists(), 1);
+  // A listing asked for while the connection is busy would be dropped.
+  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  form.ListKeyUp(main_names::kRemoteList, TListKey::F5, false);
+  EXPECT_TRUE(form.DirListTimerRunning()) << "the progress runs while the listing does";
+  ASSERT_TRUE(Wait([&] { return Lists() == 2 && !form.DirListTimerRunning(); }));
+  form.UserEnter(main_names::kRemoteList);
+  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  form.UserClick(main_names::kRefreshButton);
+  ASSERT_TRUE(Wait([&] { return Lists() == 3 && !form.DirListTimerRunning(); }));
+  form.UserEnter(main_names::kLocalList);
+  form.UserClick(main_names::kRefreshButton);
+  EXPECT_EQ(Lists(), 3) << "the local pane is re-read instead";
+}
