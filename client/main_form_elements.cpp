@@ -258,6 +258,7 @@ void TMainForm::BuildMenus() {
   Add(main_names::kThreadMenu, TElementKind::PopupMenu, "");
   Add(main_names::kLocalPopupMenu, TElementKind::PopupMenu, "");
   Add(main_names::kRemotePopupMenu, TElementKind::PopupMenu, "");
+  BuildPaneMenus();
 }
 
 }  // namespace drelm::client

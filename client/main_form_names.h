@@ -149,4 +149,20 @@ inline constexpr const char* kThreadMenu = "ThreadPopupMenu";
 inline constexpr const char* kLocalPopupMenu = "LocalMenu";
 inline constexpr const char* kRemotePopupMenu = "RemoteMenu";
 
+// The panes' own items of their popup menus.
+inline constexpr const char* kChangeDriveMenu = "ChangeDrive1";  // one item per root, made when shown
+inline constexpr const char* kLocalSortMenu = "SortOrder1";
+inline constexpr const char* kLocalUnsortedItem = "Unsorted1";
+inline constexpr const char* kLocalSortByNameItem = "SortbyName1";
+inline constexpr const char* kLocalSortBySizeItem = "SortbySize1";
+inline constexpr const char* kLocalSortByDateItem = "SortbyDate1";
+inline constexpr const char* kLocalDirsFirstItem = "Dirsfirst1";
+inline constexpr const char* kRemotePopupChangeDirItem = "ChangeDirectory4";
+inline constexpr const char* kRemoteSortMenu = "SortOrder2";
+inline constexpr const char* kRemoteUnsortedItem = "Unsorted2";
+inline constexpr const char* kRemoteSortByNameItem = "SortbyName2";
+inline constexpr const char* kRemoteSortBySizeItem = "SortbySize2";
+inline constexpr const char* kRemoteSortByDateItem = "SortbyDate2";
+inline constexpr const char* kRemoteDirsFirstItem = "DirFirst2";
+
 }  // namespace drelm::client::main_names

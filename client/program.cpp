@@ -9,8 +9,11 @@ TDrelmProgram::~TDrelmProgram() {
   dataModule_.reset();
   if (mainForm_) {
     mainForm_->DataModule1 = nullptr;
+    mainForm_->ConnectForm = nullptr;
     mainForm_->OptionsForm = nullptr;
   }
+  if (mainForm_) mainForm_->ChangeRemoteDirForm.AttachTreeView(nullptr);
+  changeRemoteDirView_.reset();
   connectView_.reset();
   optionsView_.reset();
   connectForm_.reset();
@@ -83,7 +86,18 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   if (host_.MakeConnectView) connectView_ = host_.MakeConnectView(*connectForm_);
   connectForm_->AttachView(connectView_.get());
   Step();
-  // The remote and local change-directory dialogs come with browsing.
+  mainForm_->ConnectForm = connectForm_.get();
+  try {
+    mainForm_->Resloader1.TranslateForm(mainForm_->ChangeRemoteDirForm, change_remote_dir_names::kForm);
+  } catch (const std::exception& error) {
+    // A language file made before the dialog had texts of its own leaves
+    // it in English.
+    if (std::string(error.what()) != language::kSectionNotFoundText) mainForm_->ShowError(error.what());
+  }
+  if (host_.MakeChangeRemoteDirView) {
+    changeRemoteDirView_ = host_.MakeChangeRemoteDirView(mainForm_->ChangeRemoteDirForm);
+    mainForm_->ChangeRemoteDirForm.AttachTreeView(changeRemoteDirView_.get());
+  }
   Step();
   Step();
   // The bookmark manager's creation hands a URL from the command line on.

@@ -32,6 +32,7 @@ struct TProgramHost : TMainFormHost {
   std::function<std::unique_ptr<TMainView>(TMainForm&)> MakeMainView;
   std::function<std::unique_ptr<forms::TFormView>(settings::TOptionsForm&)> MakeOptionsView;
   std::function<std::unique_ptr<forms::TFormView>(settings::TConnectForm&)> MakeConnectView;
+  std::function<std::unique_ptr<TChangeRemoteDirView>(TChangeRemoteDirForm&)> MakeChangeRemoteDirView;
   settings::TOptionsChoosers* Choosers = nullptr;
   // The settings store; empty: the user's own.
   std::filesystem::path SettingsFile;
@@ -66,6 +67,7 @@ class TDrelmProgram {
   std::unique_ptr<TMainView> mainView_;
   std::unique_ptr<forms::TFormView> optionsView_;
   std::unique_ptr<forms::TFormView> connectView_;
+  std::unique_ptr<TChangeRemoteDirView> changeRemoteDirView_;
 };
 
 }  // namespace drelm::client

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gui/change_remote_dir_dialog.h"
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
 #include "gui/splash_window.h"
@@ -44,6 +45,9 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
     auto dialog = std::make_unique<TFormDialog>(form, window_);
     dialog->resize(480, 300);
     return dialog;
+  };
+  host.MakeChangeRemoteDirView = [this](client::TChangeRemoteDirForm& form) {
+    return std::make_unique<TChangeRemoteDirDialog>(form, window_);
   };
   host.MakePasswordView = [this](bookmarks::TPasswordForm& form) {
     return std::make_unique<TFormDialog>(form, window_);

@@ -189,7 +189,7 @@ TEST_F(QueueListModels, TheFailureModelFollowsFailuresResubmitsAndDeletes) {
   Append("/d/b.bin", 0);
   queue().SetProcessing(true);
   engine::TDrelm worker(account, &form.DrelmControl1);
-  worker.ErrorMessage = "Connection reset";
+  worker.EditReportBeforeStart().ErrorMessage = "Connection reset";
   for (int round = 0; round < 2; ++round) {
     queue().DrelmControl1NeedJob(worker);
     worker.Job.Kind = engine::jkIdle;

@@ -23,6 +23,7 @@
 #include "bookmarks/password_form.h"
 #include "engine/job_kinds.h"
 #include "engine/proxy_mode.h"
+#include "gui/change_remote_dir_dialog.h"
 #include "gui/desktop_client.h"
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
@@ -377,3 +378,27 @@ TEST_F(QtWindows, EngineCallsAndWatchesAreDeliveredWhileAModalDialogRuns) {
 }
 
 }  // namespace
+
+TEST_F(QtWindows, RemoteDirectoryDialogShowsTheTreeAndTakesAClickedNodesPath) {
+  Start();
+  drelm::client::TChangeRemoteDirForm& form = client->Program().MainForm().ChangeRemoteDirForm;
+  namespace names = drelm::client::change_remote_dir_names;
+  form.EnsureNode("/pub/linux");
+  form.AddToHistory("/pub/");
+  auto* dialog = dynamic_cast<TChangeRemoteDirDialog*>(form.View());
+  ASSERT_NE(dialog, nullptr);
+  // While it runs: a click on the node "linux", then "Change Directory".
+  QTimer::singleShot(0, dialog, [&] {
+    auto* tree = dialog->findChild<QTreeWidget*>(names::kTree);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    emit tree->itemClicked(node, 0);
+    dialog->findChild<QPushButton*>(names::kChangeButton)->click();
+  });
+  QTimer::singleShot(5000, dialog, &QDialog::reject);
+  EXPECT_EQ(form.Execute(), drelm::forms::mrOK);
+  EXPECT_EQ(form.Path(), "/pub/linux/");
+  EXPECT_EQ(form.History(), (std::vector<std::string>{"/pub/"}));
+}
