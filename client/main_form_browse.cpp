@@ -29,7 +29,7 @@ void TMainForm::WireBrowsing() {
   }
   ChangeRemoteDirForm.PathDelimiter = [this] {
     const engine::TDrelm* main = DrelmControl1.MainThread();
-    const char delimiter = main ? main->PathDelimiter.load() : '\0';
+    const char delimiter = main ? main->Progress().PathDelimiter.load() : '\0';
     return delimiter ? delimiter : '/';
   };
   OnClick(main_names::kRefreshButton, [this] { RefreshButtonClick(); });

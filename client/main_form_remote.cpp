@@ -36,7 +36,7 @@ void TMainForm::StopListingProgress() {
 
 void TMainForm::DirListTimerTimer() {
   const engine::TDrelm* main = DrelmControl1.MainThread();
-  const double bytes = main ? static_cast<double>(main->BytesReceived.load()) : 0.0;
+  const double bytes = main ? static_cast<double>(main->Progress().BytesReceived.load()) : 0.0;
   const int tag = dirListTag_ >= 1 && dirListTag_ <= 4 ? dirListTag_ : 1;
   SetItem(main_names::kStatusBar, 3,
           platform::FormatText(Message(TMessageId::RetrievingListing), {bytes, kSpinner[tag - 1]}));
@@ -96,7 +96,8 @@ void TMainForm::DrelmControl1NoChangeDir(engine::TDrelm& sender) {
   if (!connectedShown_) RequestRemoteListing();
   if (&sender != DrelmControl1.MainThread()) {
     const std::string host = sender.ServerInfo ? sender.ServerInfo->Hostname : std::string();
-    AddLogLine(platform::FormatText(Message(TMessageId::ThreadCannotChangeDir), {host, sender.Report().LastCommand}));
+    AddLogLine(platform::FormatText(Message(TMessageId::ThreadCannotChangeDir),
+                                    {host, sender.Report().LastCommand}));
   }
   SetEnabled(main_names::kChangeDirButton, true);
 }

@@ -152,6 +152,10 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), 
 
 TMainWindow::~TMainWindow() {
   qApp->removeEventFilter(this);
+  // The lists draw their icons from images_, a member that is gone before
+  // the base class deletes the child widgets, and a list being hidden then
+  // still paints: the lists go first.
+  qDeleteAll(findChildren<TListView*>());
   if (form_.MainView() == this) form_.AttachMainView(nullptr);
 }
 

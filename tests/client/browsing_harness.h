@@ -95,7 +95,7 @@ class TBrowsingTest : public ::testing::Test {
     TMainForm& form = program->MainForm();
     form.DrelmControl1.WorkerTimings.SecondMs = 10;
     form.DrelmControl1.OnSendCommand = [this](drelm::engine::TDrelm& worker) {
-      sent.push_back(worker.LastCommand);
+      sent.push_back(worker.Report().LastCommand);
     };
     return form;
   }

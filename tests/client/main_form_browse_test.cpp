@@ -223,7 +223,8 @@ TEST_F(Browsing, ClosingASessionAsksTheQuestionTheQueueCallsFor) {
     form.Queue().SetProcessing(false);
     if (c.processing) form.SetDown(main_names::kQueueProcessingButton, false);
     // A session is released for transfers only while it is idle.
-    ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+    ASSERT_TRUE(
+        Wait([&] { return form.DrelmControl1.MainThread()->Progress().State == drelm::engine::wsIdle; }));
     view->Boxes.clear();
     view->BoxAnswers.assign(c.answers.begin(), c.answers.end());
     EXPECT_EQ(form.ConfirmCloseSession(c.ask), c.result);
@@ -258,9 +259,11 @@ TEST_F(Browsing, KeepingABusySessionForTransfersKeepsItAsTheSession) {
   }
   form.Queue().SetProcessing(false);
   form.SetDown(main_names::kQueueProcessingButton, false);
-  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  ASSERT_TRUE(
+      Wait([&] { return form.DrelmControl1.MainThread()->Progress().State == drelm::engine::wsIdle; }));
   form.DrelmControl1.ChangeDir("/slow");
-  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State != drelm::engine::wsIdle; }));
+  ASSERT_TRUE(
+      Wait([&] { return form.DrelmControl1.MainThread()->Progress().State != drelm::engine::wsIdle; }));
   view->BoxAnswers = {mrYes};
   EXPECT_FALSE(form.ConfirmCloseSession(true)) << "a busy session cannot be released";
   EXPECT_TRUE(form.DrelmControl1.Connected());
@@ -273,12 +276,14 @@ TEST_F(Browsing, RefreshListsAgainTheFolderOfThePaneWithTheFocus) {
   TMainForm& form = Connected();
   ASSERT_EQ(Lists(), 1);
   // A listing asked for while the connection is busy would be dropped.
-  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  ASSERT_TRUE(
+      Wait([&] { return form.DrelmControl1.MainThread()->Progress().State == drelm::engine::wsIdle; }));
   form.ListKeyUp(main_names::kRemoteList, TListKey::F5, false);
   EXPECT_TRUE(form.DirListTimerRunning()) << "the progress runs while the listing does";
   ASSERT_TRUE(Wait([&] { return Lists() == 2 && !form.DirListTimerRunning(); }));
   form.UserEnter(main_names::kRemoteList);
-  ASSERT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+  ASSERT_TRUE(
+      Wait([&] { return form.DrelmControl1.MainThread()->Progress().State == drelm::engine::wsIdle; }));
   form.UserClick(main_names::kRefreshButton);
   ASSERT_TRUE(Wait([&] { return Lists() == 3 && !form.DirListTimerRunning(); }));
   form.UserEnter(main_names::kLocalList);
