@@ -60,6 +60,13 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   if (host_.Loop) DrelmControl1.AttachTo(*host_.Loop);
   queue_.SetObserver(&queueLists_);
   queue_.BindEvents();
+  events_.Bind();
+  sounds_ = host_.Sounds;
+  if (sounds_ == nullptr) {
+    ownSounds_ = std::make_unique<platform::TProcessSoundPlayer>();
+    sounds_ = ownSounds_.get();
+  }
+  RegisterListModel(main_names::kDownloadList, &events_.Downloads());
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;
   DrelmControl1.MaxLogin = 0;
@@ -90,6 +97,7 @@ TMainForm::~TMainForm() {
   queue_.Closing = true;
   queue_.SetProcessing(false);
   DrelmControl1.StopAllThreads();
+  events_.Unbind();
   queue_.UnbindEvents();
   queue_.SetObserver(nullptr);
   DrelmControl1.Detach();

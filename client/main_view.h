@@ -57,6 +57,13 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual void SetStatusPanelWidth(int index, int width) = 0;
   virtual void SetStatusControlLeft(const std::string& element, int left) = 0;
 
+  // The application comes to the front (shown again when it sat in the tray).
+  virtual void BringToFront() = 0;
+  // Back into the tray, as when the locked program is hidden.
+  virtual void HideToTray() = 0;
+  // The desktop's information beep.
+  virtual void Beep() = 0;
+
   // The about window, modal; each text one line.
   virtual void ShowAbout(const std::vector<std::string>& lines) = 0;
   // Ends the event loop and with it the application.

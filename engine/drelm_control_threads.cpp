@@ -21,6 +21,7 @@ std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
   auto worker = std::make_unique<TDrelm>(info, this, WorkerTimings);
   worker->ListCommand = LISTcmd;
   worker->HTTPProxy = HTTPProxyServer;
+  worker->ThreadId = ++lastThreadId_;
   return worker;
 }
 

@@ -105,6 +105,9 @@ class TDrelm {
   std::atomic<std::uint8_t> State{wsIdle};
   std::string LastResponse;
   std::string LastCommand;
+  // Numbers the controller's workers from 1 in the order they were made, so
+  // that logs tell the lines of one worker from another's. Set before Start.
+  std::uint32_t ThreadId = 0;
   std::string SystemType;
   std::unique_ptr<transport::TBlockingClientSocket> ControlSocket;
   std::unique_ptr<transport::TBlockingClientSocket> DataSocket;

@@ -535,6 +535,17 @@ void TMainWindow::ShowAbout(const std::vector<std::string>& lines) {
   QMessageBox::about(this, tr("About DrelmFTP"), text.join("\n"));
 }
 
+void TMainWindow::BringToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TMainWindow::HideToTray() { hide(); }
+
+void TMainWindow::Beep() { QApplication::beep(); }
+
 void TMainWindow::Quit() {
   quitting_ = true;
   QApplication::quit();

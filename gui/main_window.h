@@ -59,6 +59,9 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void SetStatusPanelWidth(int index, int width) override;
   void SetStatusControlLeft(const std::string& element, int left) override;
   void ShowAbout(const std::vector<std::string>& lines) override;
+  void BringToFront() override;
+  void HideToTray() override;
+  void Beep() override;
   void Quit() override;
 
  protected:

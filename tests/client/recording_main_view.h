@@ -103,6 +103,11 @@ class TRecordingMainView : public TMainView {
   void SetStatusPanelWidth(int index, int width) override { StatusPanels[index] = width; }
   void SetStatusControlLeft(const std::string& element, int left) override { ControlLefts[element] = left; }
   void ShowAbout(const std::vector<std::string>& lines) override { AboutShown.push_back(lines); }
+  // The window's own operations, in the order they came: "front", "tray", "beep".
+  std::vector<std::string> WindowCalls;
+  void BringToFront() override { WindowCalls.emplace_back("front"); }
+  void HideToTray() override { WindowCalls.emplace_back("tray"); }
+  void Beep() override { WindowCalls.emplace_back("beep"); }
   void Quit() override { ++Quits; }
 };
 
