@@ -354,4 +354,73 @@ TEST_F(MainWindowEvents, ACompletedDownloadIsExaminedLoggedAndListed) {
   if (fixtures.empty()) GTEST_SKIP() << "no archive fixtures: only the plain and the cut file were examined";
 }
 
+// Real workers against a scripted server: the main connection's steps go to
+// the session log, the transfer worker's to the command log with its number;
+// the download's log line, sound and row follow their settings.
+TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToTheCommandLog) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "logs and sound on" : "logs and sound off");
+    program.reset();
+    for (const char* name : {"ftpcmds.txt", "downloads.txt", "in"})
+      std::filesystem::remove_all(folder / name);
+    sounds.Played.clear();
+    auto files = std::make_shared<TMemoryFiles>();
+    files->Put("/pub/a.txt", "data");
+    TScriptedFtpServer server;
+    server.SetFallbackConnection(MemoryFileScript(files));
+    server.Start();
+    WriteFile(folder / "done.wav", "RIFF");
+    StoreSwitch("LogCommands", on);
+    StoreSwitch("LogDownloads", on);
+    StoreSwitch("wavDownload", on);
+    StoreSetting("wavDownloadFilename", drelm::platform::StringValue((folder / "done.wav").string()));
+    TMainForm& form = Start();
+    std::filesystem::create_directories(folder / "in");
+    TDrelmControl& control = form.DrelmControl1;
+    control.Hostname = server.Host();
+    control.Port = server.Port();
+    control.Username = "anonymous";
+    control.Password = "guest-pw-77";
+    control.Mode = drelm::engine::pmPASV;
+    control.UseProxy = true;
+    control.Connect();
+    const auto logged = [&](const std::string& line) {
+      return std::find(form.LogLines().begin(), form.LogLines().end(), line) != form.LogLines().end();
+    };
+    ASSERT_TRUE(loop.RunUntil([&] { return logged("< 230 Logged on"); }, 20000));
+    EXPECT_TRUE(logged("> USER anonymous"));
+
+    auto job = std::make_unique<drelm::engine::TFTPJob>();
+    job->SetServerInfo(control.ServerInfo());
+    job->Kind = drelm::engine::jkDownload;
+    job->RemoteDir = "/pub/";
+    job->FileName = "a.txt";
+    job->LocalDir = Dir() + "in/";
+    job->MaxAttempts = 1;
+    form.Queue().AppendQueueRow(std::move(job));
+    ASSERT_TRUE(loop.RunUntil([&] { return form.Downloads().RowCount() == 1; }, 20000));
+    EXPECT_TRUE(logged("~ Download complete on 127.0.0.1 (/pub/a.txt)."));
+    EXPECT_EQ(ReadFile(folder / "in" / "a.txt"), "data");
+    for (const std::string& line : form.LogLines()) {
+      EXPECT_THAT(line, Not(HasSubstr("RETR"))) << "the worker's commands stay out of the session log";
+      EXPECT_THAT(line, Not(HasSubstr("guest-pw-77")));
+    }
+    if (on) {
+      const std::string commands = FileText("ftpcmds.txt");
+      EXPECT_THAT(commands, HasSubstr("] 0x00000002 > RETR"));
+      EXPECT_THAT(commands, HasSubstr("] 0x00000002 < 226 Transfer complete\r\n"));
+      EXPECT_THAT(commands, Not(HasSubstr("0x00000001"))) << "the main connection is not in the file";
+      EXPECT_THAT(commands, Not(HasSubstr("guest-pw-77")));
+      EXPECT_THAT(FileText("downloads.txt"),
+                  HasSubstr("] " + Dir() + "in/a.txt <- 127.0.0.1:/pub/a.txt\r\n"));
+      EXPECT_EQ(sounds.Played, std::vector<std::string>{(folder / "done.wav").string()});
+    } else {
+      EXPECT_EQ(FileText("ftpcmds.txt"), "(absent)");
+      EXPECT_EQ(FileText("downloads.txt"), "(absent)");
+      EXPECT_TRUE(sounds.Played.empty());
+    }
+    program.reset();  // its workers go before the server
+  }
+}
+
 }  // namespace
