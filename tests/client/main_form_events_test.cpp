@@ -423,4 +423,58 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
   }
 }
 
+// Two downloads run at once; the disk of one is about to run out. Cancel in
+// its warning box ends that transfer and the other one completes.
+TEST_F(MainWindowEvents, CancelInTheLowDiskSpaceBoxEndsThatTransferAndTheOtherGoesOn) {
+  auto files = std::make_shared<TMemoryFiles>();
+  const std::string big(std::size_t{4} << 20, 'x');
+  files->Put("/pub/low.bin", big);
+  files->Put("/pub/ok.bin", big);
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(files));
+  server.Start();
+  TMainForm& form = Start();
+  for (const char* name : {"low", "ok"}) std::filesystem::create_directories(folder / name);
+  TDrelmControl& control = form.DrelmControl1;
+  // Every transfer block checks the disk; the "low" folder has no room left.
+  control.WorkerTimings.ProgressMs = -1;
+  const std::string lowDir = Dir() + "low/";
+  drelm::engine::TDrelmEvent sendCommand = control.OnSendCommand;
+  control.OnSendCommand = [&](TDrelm& worker) {
+    worker.FreeSpaceQuery = [lowDir](const std::string& dir) -> std::optional<std::uint64_t> {
+      return dir == lowDir ? std::uint64_t{0} : std::uint64_t{1} << 40;
+    };
+    sendCommand(worker);
+  };
+  view->BoxAnswers = {drelm::forms::mrCancel};
+  account->Hostname = server.Host();
+  account->Port = server.Port();
+  account->Username = "anonymous";
+  account->Password = "guest";
+  account->Mode = drelm::engine::pmPASV;
+  account->UseProxy = true;
+  account->Timeout = 20;
+  for (const char* name : {"low", "ok"}) {
+    auto job = std::make_unique<drelm::engine::TFTPJob>();
+    job->SetServerInfo(account);
+    job->Kind = drelm::engine::jkDownload;
+    job->RemoteDir = "/pub/";
+    job->FileName = std::string(name) + ".bin";
+    job->LocalDir = Dir() + name + "/";
+    job->MaxAttempts = 1;
+    form.Queue().AppendQueueRow(std::move(job));
+  }
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return form.Downloads().RowCount() == 1 && form.Queue().FailureCount() == 1; }, 30000))
+      << ::testing::PrintToString(form.LogLines());
+  EXPECT_EQ(form.Downloads().Text(0, 0), Dir() + "ok/ok.bin");
+  EXPECT_EQ(ReadFile(folder / "ok" / "ok.bin"), big);
+  EXPECT_EQ(form.Queue().Failure(0).FileName, "/pub/low.bin");
+  ASSERT_FALSE(view->Boxes.empty());
+  EXPECT_THAT(view->Boxes[0].Text, HasSubstr("Low disk space warning for " + lowDir + " !"));
+  EXPECT_TRUE(std::find(form.LogLines().begin(), form.LogLines().end(),
+                        "! WARNING ! Free space running low in " + lowDir) != form.LogLines().end());
+  program.reset();  // its workers go before the server
+}
+
 }  // namespace
