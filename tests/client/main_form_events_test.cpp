@@ -414,6 +414,10 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
       EXPECT_THAT(FileText("downloads.txt"),
                   HasSubstr("] " + Dir() + "in/a.txt <- 127.0.0.1:/pub/a.txt\r\n"));
       EXPECT_EQ(sounds.Played, std::vector<std::string>{(folder / "done.wav").string()});
+      // An unrecoverable error of the main connection ends it.
+      control.OnAbend(*control.MainThread());
+      EXPECT_EQ(form.LogLines().back(), "! An unrecoverable error occured on 127.0.0.1");
+      EXPECT_FALSE(control.Connected());
     } else {
       EXPECT_EQ(FileText("ftpcmds.txt"), "(absent)");
       EXPECT_EQ(FileText("downloads.txt"), "(absent)");
