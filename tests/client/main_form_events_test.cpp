@@ -389,6 +389,18 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
     };
     ASSERT_TRUE(loop.RunUntil([&] { return logged("< 230 Logged on"); }, 20000));
     EXPECT_TRUE(logged("> USER anonymous"));
+    // A positive reply is green, a command blue.
+    const auto shown = [&](char first) {
+      return std::find_if(view->LogLines.begin(), view->LogLines.end(), [&](const auto& line) {
+        return line.first.rfind(std::string("< ") + first, 0) == 0;
+      });
+    };
+    ASSERT_NE(shown('2'), view->LogLines.end());
+    EXPECT_EQ(shown('2')->second, kLogGreen) << shown('2')->first;
+    const auto user = std::find_if(view->LogLines.begin(), view->LogLines.end(),
+                                   [](const auto& line) { return line.first == "> USER anonymous"; });
+    ASSERT_NE(user, view->LogLines.end());
+    EXPECT_EQ(user->second, kLogBlue);
 
     auto job = std::make_unique<drelm::engine::TFTPJob>();
     job->SetServerInfo(control.ServerInfo());
@@ -478,6 +490,32 @@ TEST_F(MainWindowEvents, CancelInTheLowDiskSpaceBoxEndsThatTransferAndTheOtherGo
   EXPECT_THAT(view->Boxes[0].Text, HasSubstr("Low disk space warning for " + lowDir + " !"));
   EXPECT_TRUE(std::find(form.LogLines().begin(), form.LogLines().end(),
                         "! WARNING ! Free space running low in " + lowDir) != form.LogLines().end());
+  program.reset();  // its workers go before the server
+}
+
+// A refused log-on of the main connection: the refusal is maroon in the log
+// and the window says whose account failed.
+TEST_F(MainWindowEvents, ARefusedLogOnOfTheMainConnectionIsMaroonAndNamesTheHost) {
+  TScriptedFtpServer server;
+  server.SetFallbackConnection(MemoryFileScript(std::make_shared<TMemoryFiles>(), {.refuseLogOn = true}));
+  server.Start();
+  TMainForm& form = Start();
+  TDrelmControl& control = form.DrelmControl1;
+  control.Hostname = server.Host();
+  control.Port = server.Port();
+  control.Username = "anonymous";
+  control.Password = "wrong";
+  control.Connect();
+  const std::string refused = "!  Invalid username or password for 127.0.0.1";
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        return std::find(form.LogLines().begin(), form.LogLines().end(), refused) != form.LogLines().end();
+      },
+      20000));
+  const auto reply = std::find_if(view->LogLines.begin(), view->LogLines.end(),
+                                  [](const auto& line) { return line.first == "< 530 Login incorrect"; });
+  ASSERT_NE(reply, view->LogLines.end());
+  EXPECT_EQ(reply->second, kLogMaroon);
   program.reset();  // its workers go before the server
 }
 
