@@ -273,50 +273,24 @@ TEST_F(MainWindowEvents, SoundsPlayTheirFilesWhenSwitchedOnAndBeepWhenAFileIsMis
 }
 
 // A completed download: log line, archive check and Downloads row.
-TEST_F(MainWindowEvents, ACompletedDownloadIsExaminedLoggedAndListed) {
-  StoreSwitch("LogDownloads", true);
-  StoreSwitch("LogUploads", true);
-  TMainForm& form = Start();
-  TTempFolder local{"drelm-downloads"};
-  const std::string dir = local.Path().string() + "/";
-  WriteFile(local / "notes.txt", "plain text");
-  WriteFile(local / "cut.zip", std::string("PK\x03\x04\x14\x00", 6));
-  struct TCase {
-    std::string Dir;
-    std::string File;
-    std::vector<std::string> Row;  // caption, status, type
-    int Icon;
-    bool Damaged;
-  };
-  std::vector<TCase> cases = {
-      {dir, "notes.txt", {dir + "notes.txt", "not an archive", "Normal", "10"}, kDownloadIconPlain, false},
-      {dir, "cut.zip", {dir + "cut.zip", "truncated", "ZIP", "6"}, kDownloadIconDamaged, true},
-  };
-  const std::filesystem::path fixtures = drelm::services::archive_test::FixtureFolder();
-  if (!fixtures.empty()) {
-    const std::string lib = fixtures.string() + "/libarchive/";
-    const std::string sflock = fixtures.string() + "/sflock/";
-    const auto size = [](const std::string& path) {
-      return drelm::platform::FormatText("%.0n", {static_cast<double>(std::filesystem::file_size(path))});
-    };
-    cases.push_back({lib,
-                     "test_read_format_zip.zip",
-                     {lib + "test_read_format_zip.zip", "OK", "ZIP", size(lib + "test_read_format_zip.zip")},
-                     kDownloadIconArchive,
-                     false});
-    cases.push_back({lib,
-                     "test_read_format_rar.rar",
-                     {lib + "test_read_format_rar.rar", "OK", "RAR", size(lib + "test_read_format_rar.rar")},
-                     kDownloadIconArchive,
-                     false});
-    cases.push_back({sflock,
-                     "ace_plain.ace",
-                     {sflock + "ace_plain.ace", "OK", "ACE", size(sflock + "ace_plain.ace")},
-                     kDownloadIconArchive,
-                     false});
+struct TDownloadCase {
+  std::string Dir;
+  std::string File;
+  std::vector<std::string> Row;  // caption, "Status", "Type", "Size"
+  int Icon;
+  bool Damaged;
+};
+
+class MainWindowDownloads : public MainWindowEvents {
+ protected:
+  void SetUp() override {
+    StoreSwitch("LogDownloads", true);
+    StoreSwitch("LogUploads", true);
+    Start();
   }
-  for (const TCase& c : cases) {
+  void ExpectListed(const TDownloadCase& c) {
     SCOPED_TRACE(c.File);
+    TMainForm& form = program->MainForm();
     std::unique_ptr<TDrelm> worker = Worker();
     worker->Job.Kind = drelm::engine::jkDownload;
     worker->Job.LocalDir = c.Dir;
@@ -342,6 +316,17 @@ TEST_F(MainWindowEvents, ACompletedDownloadIsExaminedLoggedAndListed) {
       EXPECT_THAT(FileText("downloads.txt"), HasSubstr("] " + logged + "\r\n"));
     }
   }
+};
+
+TEST_F(MainWindowDownloads, APlainFileAndACutArchiveAreListedAndAnUploadIsLogged) {
+  TMainForm& form = program->MainForm();
+  TTempFolder local{"drelm-downloads"};
+  const std::string dir = local.Path().string() + "/";
+  WriteFile(local / "notes.txt", "plain text");
+  WriteFile(local / "cut.zip", std::string("PK\x03\x04\x14\x00", 6));
+  ExpectListed(
+      {dir, "notes.txt", {dir + "notes.txt", "not an archive", "Normal", "10"}, kDownloadIconPlain, false});
+  ExpectListed({dir, "cut.zip", {dir + "cut.zip", "truncated", "ZIP", "6"}, kDownloadIconDamaged, true});
   EXPECT_EQ(form.ListModel(main_names::kDownloadList), &form.Downloads());
 
   std::unique_ptr<TDrelm> worker = Worker();
@@ -351,7 +336,25 @@ TEST_F(MainWindowEvents, ACompletedDownloadIsExaminedLoggedAndListed) {
   EXPECT_EQ(view->LogLines.back().first, "~ Upload complete on files.example.org (/pub/up.bin).");
   EXPECT_THAT(FileText("uploads.txt"),
               HasSubstr("] /home/user/up/up.bin -> files.example.org:/pub/up.bin\r\n"));
-  if (fixtures.empty()) GTEST_SKIP() << "no archive fixtures: only the plain and the cut file were examined";
+}
+
+TEST_F(MainWindowDownloads, RealZipRarAndAceArchivesAreListedWithTheirType) {
+  const std::filesystem::path fixtures = drelm::services::archive_test::FixtureFolder();
+  if (fixtures.empty()) GTEST_SKIP() << "the folder of real archives is absent";
+  const auto size = [](const std::string& path) {
+    return drelm::platform::FormatText("%.0n", {static_cast<double>(std::filesystem::file_size(path))});
+  };
+  const std::pair<const char*, const char*> archives[] = {
+      {"libarchive/test_read_format_zip.zip", "ZIP"},
+      {"libarchive/test_read_format_rar.rar", "RAR"},
+      {"sflock/ace_plain.ace", "ACE"},
+  };
+  for (const auto& [relative, type] : archives) {
+    const std::filesystem::path path = fixtures / relative;
+    const std::string dir = path.parent_path().string() + "/";
+    const std::string name = path.filename().string();
+    ExpectListed({dir, name, {path.string(), "OK", type, size(path.string())}, kDownloadIconArchive, false});
+  }
 }
 
 // Real workers against a scripted server: the main connection's steps go to
