@@ -59,6 +59,13 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   queue_.BindEvents();
   RegisterListModel(main_names::kQueueList, &queueLists_.QueueModel());
   RegisterListModel(main_names::kFailureList, &queueLists_.FailureModel());
+  events_.Bind();
+  sounds_ = host_.Sounds;
+  if (sounds_ == nullptr) {
+    ownSounds_ = std::make_unique<platform::TProcessSoundPlayer>();
+    sounds_ = ownSounds_.get();
+  }
+  RegisterListModel(main_names::kDownloadList, &events_.Downloads());
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;
   DrelmControl1.MaxLogin = 0;
@@ -101,6 +108,7 @@ TMainForm::~TMainForm() {
   queue_.Closing = true;
   queue_.SetProcessing(false);
   DrelmControl1.StopAllThreads();
+  events_.Unbind();
   queue_.UnbindEvents();
   queue_.SetObserver(nullptr);
   DrelmControl1.Detach();

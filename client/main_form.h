@@ -19,8 +19,10 @@
 #include "client/change_remote_dir_form.h"
 #include "client/dir_browser.h"
 #include "client/dir_cache.h"
+#include "client/event_sounds.h"
 #include "client/list_keys.h"
 #include "client/list_model.h"
+#include "client/main_form_events.h"
 #include "client/main_form_names.h"
 #include "client/main_view.h"
 #include "client/pane_model.h"
@@ -30,6 +32,7 @@
 #include "forms/form.h"
 #include "language/res_loader.h"
 #include "platform/event_loop.h"
+#include "platform/sound_player.h"
 #include "platform/thread_check.h"
 #include "services/dir_change_notify.h"
 #include "services/logfile.h"
@@ -79,6 +82,8 @@ struct TMainFormHost {
   std::function<void(std::int64_t ms)> Pause;
   // Makes the view of a password dialog.
   std::function<std::unique_ptr<forms::TFormView>(bookmarks::TPasswordForm&)> MakePasswordView;
+  // Plays the event sounds; none given: the desktop's player program.
+  platform::TSoundPlayer* Sounds = nullptr;
 };
 
 class TMainForm : public forms::TForm, public settings::TSettingsWindow {
@@ -237,6 +242,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int LoadQueueFile(const std::string& fileName);
   void SaveQueueFile(const std::string& fileName);
   const std::vector<std::string>& LogLines() const { return logLines_; }
+  // Plays the sound when its setting is on: its wave file, or the view's
+  // beep when the file is missing or cannot be played.
+  void PlayEventSound(TEventSound sound);
+  // "DownloadListView": the completed downloads.
+  TDownloadList& Downloads() { return events_.Downloads(); }
   settings::TColor PaneHeaderColour() const { return paneHeaderColour_; }
 
   // ---- TSettingsWindow ------------------------------------------------------------------
@@ -345,6 +355,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool queueTimerArmed_ = false;
   std::int64_t lastDisplayRefresh_ = 0;
   bool closed_ = false;
+  std::unique_ptr<platform::TSoundPlayer> ownSounds_;
+  platform::TSoundPlayer* sounds_ = nullptr;
+  // After the queue, whose handlers it wraps.
+  friend class TMainFormEvents;
+  TMainFormEvents events_{*this};
 };
 
 }  // namespace drelm::client

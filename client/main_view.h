@@ -57,6 +57,12 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
   // The chosen file; nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const TFileDialog& dialog) = 0;
+  // The application comes to the front (shown again when it sat in the tray).
+  virtual void BringToFront() = 0;
+  // Back into the tray, as when the locked program is hidden.
+  virtual void HideToTray() = 0;
+  // The desktop's information beep.
+  virtual void Beep() = 0;
 
   // The about window, modal; each text one line.
   virtual void ShowAbout(const std::vector<std::string>& lines) = 0;

@@ -210,6 +210,8 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   // Out of the list, freed once their threads have ended.
   std::vector<std::unique_ptr<TDrelm>> reaping_;
   TDrelm* main_ = nullptr;
+  // The ThreadId the last created worker got.
+  std::uint32_t lastThreadId_ = 0;
   bool stopping_ = false;
   // Workers whose notifications are being dispatched right now (handlers may
   // run the loop, so there can be several): each waits for its handler.

@@ -21,6 +21,7 @@ std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
   auto worker = std::make_unique<TDrelm>(info, this, WorkerTimings);
   worker->EditSettings().ListCommand = LISTcmd;
   worker->EditSettings().HTTPProxy = HTTPProxyServer;
+  worker->EditSettings().ThreadId = ++lastThreadId_;
   return worker;
 }
 

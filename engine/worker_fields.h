@@ -43,6 +43,9 @@ struct TWorkerSettings {
   std::string HTTPProxy;  // "host:port"
   TProxyMode ProxyMode = pmNone;
   std::string ListCommand = "LIST";
+  // Numbers the controller's workers from 1 in the order they were made, so
+  // that logs tell the lines of one worker from another's.
+  std::uint32_t ThreadId = 0;
   std::int32_t Timeout = 0;  // seconds, for all three sockets
   // Bytes moved per call by a transfer without a speed limit.
   std::int32_t LargeBlockSize = kDefaultLargeBlockSize;

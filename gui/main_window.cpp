@@ -560,6 +560,16 @@ std::optional<std::string> TMainWindow::ChooseFile(const client::TFileDialog& di
   // The bytes of the name as the file system takes them.
   return std::string(QFile::encodeName(chooser.selectedFiles().front()).constData());
 }
+void TMainWindow::BringToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TMainWindow::HideToTray() { hide(); }
+
+void TMainWindow::Beep() { QApplication::beep(); }
 
 void TMainWindow::Quit() {
   quitting_ = true;

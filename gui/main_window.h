@@ -58,6 +58,9 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::optional<std::string> ChooseFile(const client::TFileDialog& dialog) override;
   void ShowAbout(const std::vector<std::string>& lines) override;
+  void BringToFront() override;
+  void HideToTray() override;
+  void Beep() override;
   void Quit() override;
 
  protected:

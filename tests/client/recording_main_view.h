@@ -117,6 +117,11 @@ class TRecordingMainView : public TMainView {
     FileAnswers.pop_front();
     return answer;
   }
+  // The window's own operations, in the order they came: "front", "tray", "beep".
+  std::vector<std::string> WindowCalls;
+  void BringToFront() override { WindowCalls.emplace_back("front"); }
+  void HideToTray() override { WindowCalls.emplace_back("tray"); }
+  void Beep() override { WindowCalls.emplace_back("beep"); }
   void Quit() override { ++Quits; }
 };
 
