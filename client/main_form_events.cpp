@@ -112,7 +112,8 @@ void TMainFormEvents::Log(const std::string& line) { form_.AddLogLine(OneLogLine
 
 void TMainFormEvents::DrelmControl1Connect(TDrelm& worker) {
   const bool throughProxy =
-      worker.UseProxy && (worker.ProxyMode == engine::pmUSER || worker.ProxyMode == engine::pmUSERLogin);
+      worker.Settings().UseProxy &&
+      (worker.Settings().ProxyMode == engine::pmUSER || worker.Settings().ProxyMode == engine::pmUSERLogin);
   if (throughProxy)
     Log(form_.Message(TMessageId::ConnectedToProxy));
   else
@@ -142,7 +143,7 @@ void TMainFormEvents::DrelmControl1LoginAttempt(TDrelm& worker) {
 }
 
 void TMainFormEvents::DrelmControl1SocketError(TDrelm& worker) {
-  Log(FormatText(form_.Message(TMessageId::SocketError), {worker.ErrorMessage}));
+  Log(FormatText(form_.Message(TMessageId::SocketError), {worker.Report().ErrorMessage}));
 }
 
 // ---- commands and replies ------------------------------------------------------------------
@@ -157,10 +158,14 @@ void TMainFormEvents::LogStep(TDrelm& worker, const char* marker, const std::str
         OneLogLine(FormatText(std::string("0x%.8x ") + marker + " %s", {worker.Settings().ThreadId, text})));
 }
 
-void TMainFormEvents::DrelmControl1Response(TDrelm& worker) { LogStep(worker, "<", worker.LastResponse); }
+void TMainFormEvents::DrelmControl1Response(TDrelm& worker) {
+  LogStep(worker, "<", worker.Report().LastResponse);
+}
 
 // The worker has masked a password in LastCommand already.
-void TMainFormEvents::DrelmControl1SendCommand(TDrelm& worker) { LogStep(worker, ">", worker.LastCommand); }
+void TMainFormEvents::DrelmControl1SendCommand(TDrelm& worker) {
+  LogStep(worker, ">", worker.Report().LastCommand);
+}
 
 // ---- disk space ------------------------------------------------------------------------------
 

@@ -93,6 +93,8 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
 
   // Copied into every worker created from now on (tests shorten them).
   TWorkerTimings WorkerTimings;
+  // The free-space look-up of new workers; empty: the file system's own.
+  TFreeSpaceQuery FreeSpaceQuery;
   TControlPauses Pauses;
 
   // Whether workers hand each step over to the main thread: every command

@@ -122,8 +122,8 @@ TEST_F(MainWindowEvents, EachEventLogsItsOneLineWithTheWorkersHostAndJob) {
   const auto none = [](TDrelm&) {};
   const auto proxy = [](drelm::engine::TProxyMode mode, bool use) {
     return [=](TDrelm& w) {
-      w.ProxyMode = mode;
-      w.UseProxy = use;
+      w.EditSettings().ProxyMode = mode;
+      w.EditSettings().UseProxy = use;
     };
   };
   const std::string connectedToHost = "~ Connected to files.example.org, waiting for response...";
@@ -143,7 +143,7 @@ TEST_F(MainWindowEvents, EachEventLogsItsOneLineWithTheWorkersHostAndJob) {
        "! An unrecoverable error occured on files.example.org"},
       {"auth fail", none, [](TDrelmControl& c, TDrelm& w) { c.OnAuthFail(w); },
        "!  Invalid username or password for files.example.org"},
-      {"socket error", [](TDrelm& w) { w.ErrorMessage = "Connection refused"; },
+      {"socket error", [](TDrelm& w) { w.EditReportBeforeStart().ErrorMessage = "Connection refused"; },
        [](TDrelmControl& c, TDrelm& w) { c.OnSocketError(w); }, "! Socket Error: Connection refused "},
       {"login attempt", none, [](TDrelmControl& c, TDrelm& w) { c.OnLoginAttempt(w); },
        "~ Could not login to files.example.org"},
@@ -182,7 +182,7 @@ TEST_F(MainWindowEvents, AfterOneHundredAndFiftyEventsTheLogHoldsTheLastOneHundr
   TMainForm& form = Start();
   std::unique_ptr<TDrelm> worker = Worker();
   for (int i = 0; i < 150; ++i) {
-    worker->ErrorMessage = "error " + std::to_string(i);
+    worker->EditReportBeforeStart().ErrorMessage = "error " + std::to_string(i);
     form.DrelmControl1.OnSocketError(*worker);
   }
   ASSERT_EQ(form.LogLines().size(), 101u);
@@ -204,10 +204,10 @@ TEST_F(MainWindowEvents, WorkersCommandsGoToTheCommandLogOnlyWhileItIsOn) {
     std::unique_ptr<TDrelm> worker = Worker();
     const std::size_t shown = view->LogLines.size();
     worker->EditSettings().ThreadId = 0xBEEF;
-    worker->LastCommand = "RETR a.txt";
+    worker->EditReportBeforeStart().LastCommand = "RETR a.txt";
     form.DrelmControl1.OnSendCommand(*worker);
     // A reply that carries a line break of its own stays one line.
-    worker->LastResponse = "226 Transfer complete\r\n550 injected";
+    worker->EditReportBeforeStart().LastResponse = "226 Transfer complete\r\n550 injected";
     form.DrelmControl1.OnResponse(*worker);
     EXPECT_EQ(view->LogLines.size(), shown) << "a worker's steps never reach the session log";
     if (!on) {
@@ -458,12 +458,8 @@ TEST_F(MainWindowEvents, CancelInTheLowDiskSpaceBoxEndsThatTransferAndTheOtherGo
   // Every transfer block checks the disk; the "low" folder has no room left.
   control.WorkerTimings.ProgressMs = -1;
   const std::string lowDir = Dir() + "low/";
-  drelm::engine::TDrelmEvent sendCommand = control.OnSendCommand;
-  control.OnSendCommand = [&](TDrelm& worker) {
-    worker.FreeSpaceQuery = [lowDir](const std::string& dir) -> std::optional<std::uint64_t> {
-      return dir == lowDir ? std::uint64_t{0} : std::uint64_t{1} << 40;
-    };
-    sendCommand(worker);
+  control.FreeSpaceQuery = [lowDir](const std::string& dir) -> std::optional<std::uint64_t> {
+    return dir == lowDir ? std::uint64_t{0} : std::uint64_t{1} << 40;
   };
   view->BoxAnswers = {drelm::forms::mrCancel};
   account->Hostname = server.Host();
