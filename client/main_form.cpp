@@ -1,16 +1,13 @@
 #include "client/main_form.h"
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
 #include "client/byte_size.h"
 #include "client/main_form_text_lists.h"
 #include "client/queue_file.h"
-#include "client/url_password_mask.h"
 #include "language/dialog_captions.h"
 #include "language/message_table.h"
-#include "platform/disk_space.h"
 #include "platform/text_format.h"
 #include "platform/thread_priority.h"
 
@@ -84,9 +81,21 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   BuildElements();
   WireCommands();
   WireLayout();
+  WireBrowsing();
+  WireSessionEvents();
 }
 
 TMainForm::~TMainForm() {
+  destroying_ = true;
+  if (host_.Loop) {
+    for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_}) {
+      host_.Loop->CancelTimer(*timer);
+      *timer = 0;
+    }
+    host_.Loop->Unwatch(watcherWatch_);
+  }
+  DirChangeNotify1.OnChange = nullptr;
+  DirChangeNotify1.SetDirectory("");
   // Workers may still deliver into the loop; stop them while the window
   // exists. A failing transfer must not requeue anything meanwhile.
   queue_.Closing = true;
@@ -168,6 +177,12 @@ void TMainForm::FormCreate() {
   if (view_) view_->SetApplicationTitle(Message(TMessageId::TitleNotConnected));
   SetQueueProcessing(false);
   LayOutStatusBar();
+  // Not connected: the remote pane and what needs a session stay off.
+  EnableByTag(17, true);
+  EnableByTag(14, false);
+  SetEnabled(main_names::kRemoteList, false);
+  // The local pane shows the working directory until the settings choose one.
+  DirBrowser1.ChangeDir(DirBrowser1.Directory());
 }
 
 void TMainForm::ApplyLanguage() {
@@ -292,11 +307,6 @@ void TMainForm::Help1Click() {
   SetEnabled(main_names::kLanguageInfoItem, Resloader1.Version != language::kNoLanguageVersion);
 }
 
-void TMainForm::ConnectToURL(const std::string& url) {
-  thread_.Check("TMainForm::ConnectToURL");
-  AddLogLine("~ " + Message(TMessageId::QuickConnect) + ": " + MaskURLPassword(url));
-}
-
 // ---- shared ------------------------------------------------------------------------------
 
 int TMainForm::ShowMessageBox(const std::string& text, language::TMessageKind kind,
@@ -381,7 +391,10 @@ void TMainForm::SetAutoSizeChecked(bool checked) {
   SetCheckedQuietly(main_names::kAutosizeSplitterItem, checked);
 }
 
-void TMainForm::SetDirectoriesFirst(TPane pane, bool first) { dirsFirst_[pane == TPane::Remote] = first; }
+void TMainForm::SetDirectoriesFirst(TPane pane, bool first) {
+  dirsFirst_[pane == TPane::Remote] = first;
+  SortPane(pane);
+}
 
 int TMainForm::ColumnWidth(TPane pane, int column) const {
   if (view_) return view_->ColumnWidth(ListOf(pane), column);
@@ -413,29 +426,6 @@ void TMainForm::SetCaptionColor(int index, settings::TColor color) {
   (index == 0 ? captionColors_.First : index == 1 ? captionColors_.Second : captionColors_.Text) = color;
   if (index == 0) paneHeaderColour_ = color;
   if (view_) view_->SetCaptionColors(captionColors_);
-}
-
-void TMainForm::ChangeLocalDir(const std::string& folder) {
-  thread_.Check("TMainForm::ChangeLocalDir");
-  // "." and other relative folders are taken from the working folder.
-  std::error_code error;
-  std::filesystem::path path =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-  std::string shown = error || path.empty() ? folder : path.string();
-  if (shown.empty() || shown.back() != '/') shown += '/';
-  localDir_ = shown;
-  SetCaption(main_names::kLocalHeader, shown);
-  ShowLocalStatus();
-}
-
-void TMainForm::ShowLocalStatus() {
-  std::string text = localDir_;
-  if (const std::optional<std::uint64_t> free = platform::FreeDiskBytes(localDir_)) {
-    text += ' ';
-    text +=
-        platform::FormatText(Message(TMessageId::MegabytesFree), {static_cast<double>(*free) / 1048576.0});
-  }
-  SetItem(main_names::kStatusBar, 2, text);
 }
 
 void TMainForm::SetURLSnatcher(bool on) {

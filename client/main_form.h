@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "bookmarks/password_form.h"
+#include "client/change_remote_dir_form.h"
+#include "client/dir_browser.h"
+#include "client/dir_cache.h"
 #include "client/list_keys.h"
 #include "client/list_model.h"
 #include "client/main_form_names.h"
 #include "client/main_view.h"
+#include "client/pane_model.h"
 #include "client/queue_lists.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
@@ -27,7 +31,9 @@
 #include "language/res_loader.h"
 #include "platform/event_loop.h"
 #include "platform/thread_check.h"
+#include "services/dir_change_notify.h"
 #include "services/logfile.h"
+#include "settings/connect_form.h"
 #include "settings/data_module.h"
 #include "settings/options_form.h"
 #include "settings/settings_window.h"
@@ -118,9 +124,63 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WebPage1Click();
   void Translation1Click();
   void Help1Click();
-  // A URL from the command line, logged with its password masked; quick
-  // connect will take it.
+  // Opens a main connection from an ftp:// URL (quick connect, the command
+  // line, the FTP search): "This is not a valid URL !" when it does not parse.
   void ConnectToURL(const std::string& url);
+  // The queue file dialogs: "Save Queue ..." and "Load Queue ...".
+  void SaveQueueClick();
+  void LoadQueueClick();
+
+  // ---- sessions (main_form_session.cpp) -------------------------------------------------
+  // Set by the program once it exists.
+  settings::TConnectForm* ConnectForm = nullptr;
+  // The remote directory to change into after the next login.
+  std::string StartRemoteDir;
+  // "&Connect ...": the connect dialog, then a new session.
+  void ConnectButtonClick();
+  // Whether a new session may start; asks about the current one (ask), or
+  // only when transfers of its server are queued.
+  bool ConfirmCloseSession(bool ask);
+  void DisconnectButtonClick();
+  // Asks for a missing user name or password, shows the connecting state
+  // and asks the controller to connect; false when refused or cancelled.
+  bool StartSession();
+  void ShowConnectingState();
+  void ShowConnectedState();
+  void ShowDisconnectedState();
+  bool ConnectedShown() const { return connectedShown_; }
+
+  // ---- browsing (main_form_browse.cpp, main_form_remote.cpp) -------------------------------
+  TDirBrowser DirBrowser1;
+  services::TDirChangeNotify DirChangeNotify1;
+  TDirCache DirCache;
+  TChangeRemoteDirForm ChangeRemoteDirForm;
+  TPaneModel& LocalPane() { return localPane_; }
+  TPaneModel& RemotePane() { return remotePane_; }
+  // A listing of the main connection's current directory, with progress.
+  void RequestRemoteListing();
+  // The listing progress in status panel 3 (DirListTimer, every 250 ms).
+  void DirListTimerTimer();
+  bool DirListTimerRunning() const { return dirListTimer_ != 0; }
+  void RefreshButtonClick();
+  void ChangeRemoteDirClick();
+  void CheckRemoteChange();
+  void CheckLocalChange();
+  void RefreshLocalList();
+  void ShowLocalFreeSpace();
+  // "Change Drive": the roots offered, and a choice among them.
+  std::vector<std::string> DriveRoots() const { return TDirBrowser::DriveRoots(); }
+  void ChangeDriveClick(const std::string& root);
+  // The watcher reported a change: one re-read 500 ms after the first.
+  void DirChangeNotify1Change();
+  void DirUpdateTimerTimer();
+  bool DirUpdateTimerRunning() const { return dirUpdateTimer_ != 0; }
+  // "Enable or disable automatic local updates": on while the button is up.
+  void SpeedButton1Click();
+  // The "Sort Order" choices (0 to 3) and "Directories first" of a pane.
+  void SortClick(settings::TPane pane, int code);
+  void DirsFirstClick(settings::TPane pane);
+  void SortPane(settings::TPane pane);
 
   // ---- layout (main_form_layout.cpp) ------------------------------------------------------
   // The status bar follows the tab area and the local pane.
@@ -155,6 +215,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ListDrop(std::string_view target, std::string_view source, const std::vector<std::string>& localPaths);
 
   // ---- shared by the window's parts --------------------------------------------------
+  using forms::TForm::EnableByTag;
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
   void ShowError(const std::string& text);
   void AddLogLine(const std::string& text) override;
@@ -189,9 +250,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetLogActive(settings::TLogKind log, bool active) override;
   void SetAutoSizeChecked(bool checked) override;
   int SortKey(settings::TPane pane) const override { return sortKeys_[pane == settings::TPane::Remote]; }
-  void SetSortKey(settings::TPane pane, int key) override {
-    sortKeys_[pane == settings::TPane::Remote] = key;
-  }
+  // A pane already shown takes a stored order at once.
+  void SetSortKey(settings::TPane pane, int key) override { SortClick(pane, key); }
   bool DirectoriesFirst(settings::TPane pane) const override {
     return dirsFirst_[pane == settings::TPane::Remote];
   }
@@ -204,7 +264,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetMainFont(const settings::TFontChoice& font) override;
   settings::TCaptionColors CaptionColors() const override { return captionColors_; }
   void SetCaptionColor(int index, settings::TColor color) override;
-  std::string LocalDir() const override { return localDir_; }
+  std::string LocalDir() const override { return DirBrowser1.Directory(); }
   void ChangeLocalDir(const std::string& folder) override;
   bool URLSnatcherOn() const override { return urlSnatcher_; }
   void SetURLSnatcher(bool on) override;
@@ -223,6 +283,23 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ApplyLanguage();
   // Status panel 2: the local folder and its free space.
   void ShowLocalStatus();
+  void WireBrowsing();
+  void WireSessionEvents();
+  void StopListingProgress();
+  void FillFileList(settings::TPane pane);
+  void LocalListViewDblClick();
+  void RemoteListViewDblClick();
+  void LocalListViewKeyUp(TListKey key);
+  void RemoteListViewKeyUp(TListKey key);
+  void DirBrowser1ChangeDir();
+  void EnableByTag(int mask, bool value);
+  // The controller's events for the main connection.
+  void DrelmLogin(engine::TDrelm& sender);
+  void DrelmControl1Disconnect(engine::TDrelm& sender);
+  void DrelmControl1DirList(engine::TDrelm& sender);
+  void DrelmControl1ChangeDir(engine::TDrelm& sender);
+  void DrelmControl1NoChangeDir(engine::TDrelm& sender);
+  void DrelmControl1NoDirList(engine::TDrelm& sender);
   void ShowThreadLimit();
   void ShowAttemptLimit();
 
@@ -242,7 +319,14 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   int columnWidths_[2][3] = {{120, 60, 90}, {120, 60, 90}};
   settings::TCaptionColors captionColors_ = settings::kDefaultCaptionColors;
   settings::TColor paneHeaderColour_ = settings::kDefaultCaptionColors.First;
-  std::string localDir_;
+  TPaneModel localPane_{false};
+  TPaneModel remotePane_{true};
+  platform::TLoopId dirListTimer_ = 0;
+  int dirListTag_ = 1;
+  platform::TLoopId dirUpdateTimer_ = 0;
+  platform::TLoopId watcherWatch_ = 0;
+  bool remoteFocused_ = false;
+  bool destroying_ = false;
   bool urlSnatcher_ = false;
   std::string lockPassword_;
   bool customCommandPending_ = false;

@@ -52,6 +52,7 @@ void TMainForm::FormResize() {
 // ---- header strips -----------------------------------------------------------------------
 
 void TMainForm::LocalListViewEnter() {
+  remoteFocused_ = false;
   SetValue(main_names::kLocalHeader, static_cast<int>(paneHeaderColour_));
   SetEnabled(main_names::kRefreshButton, true);
 }
@@ -61,6 +62,7 @@ void TMainForm::LocalListViewExit() {
 }
 
 void TMainForm::RemoteListViewEnter() {
+  remoteFocused_ = true;
   SetValue(main_names::kRemoteHeader, static_cast<int>(paneHeaderColour_));
   SetEnabled(main_names::kRefreshButton, DrelmControl1.Connected());
 }

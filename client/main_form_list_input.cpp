@@ -2,6 +2,8 @@
 // forwards from them.
 #include "client/main_form.h"
 
+using drelm::settings::TPane;
+
 namespace drelm::client {
 
 TListModel* TMainForm::ListModel(std::string_view list) const {
@@ -13,13 +15,30 @@ void TMainForm::RegisterListModel(std::string list, TListModel* model) {
   listModels_[std::move(list)] = model;
 }
 
-void TMainForm::ListClick(std::string_view /*list*/) {}
+void TMainForm::ListClick(std::string_view list) {
+  if (list == main_names::kLocalList) CheckLocalChange();
+  if (list == main_names::kRemoteList) CheckRemoteChange();
+}
 
-void TMainForm::ListDoubleClick(std::string_view /*list*/) {}
+void TMainForm::ListDoubleClick(std::string_view list) {
+  if (list == main_names::kLocalList) LocalListViewDblClick();
+  if (list == main_names::kRemoteList) RemoteListViewDblClick();
+}
 
-void TMainForm::ListKeyUp(std::string_view /*list*/, TListKey /*key*/, bool /*shift*/) {}
+void TMainForm::ListKeyUp(std::string_view list, TListKey key, bool /*shift*/) {
+  if (list == main_names::kLocalList) LocalListViewKeyUp(key);
+  if (list == main_names::kRemoteList) RemoteListViewKeyUp(key);
+}
 
-void TMainForm::ListColumnClick(std::string_view /*list*/, int /*column*/) {}
+void TMainForm::ListColumnClick(std::string_view list, int column) {
+  const bool remote = list == main_names::kRemoteList;
+  if (!remote && list != main_names::kLocalList) return;
+  // The "Flags" column does not sort.
+  if (column < 0 || column > 2) return;
+  int& code = sortKeys_[remote ? 1 : 0];
+  code = code == column + 1 ? -code : column + 1;
+  SortPane(remote ? TPane::Remote : TPane::Local);
+}
 
 void TMainForm::ListDrop(std::string_view /*target*/, std::string_view /*source*/,
                          const std::vector<std::string>& /*localPaths*/) {}

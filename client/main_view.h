@@ -3,6 +3,7 @@
 // application title, the session log's lines, the window's geometry, fonts
 // and caption colours, the about window, and ending the application. The Qt
 // main window implements it; tests record it. Main thread only.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@
 #include "settings/settings_window.h"
 
 namespace drelm::client {
+
+// A file dialog: open an existing file, or save one (asking before
+// overwriting, the folder must exist). `Filter` is "Description|*.ext".
+struct TFileDialog {
+  bool Save = false;
+  std::string Filter;
+  std::string DefaultExt;  // without the dot; added to a name without one
+  std::string Folder;      // where it starts; empty: where it was last
+};
 
 class TMainView : public forms::TFormView, public forms::TMessageBoxes {
  public:
@@ -42,6 +52,11 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual int StatusPanelWidth(int index) const = 0;
   virtual void SetStatusPanelWidth(int index, int width) = 0;
   virtual void SetStatusControlLeft(const std::string& element, int left) = 0;
+
+  // The one-line input prompt: true on OK with `value` as edited.
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  // The chosen file; nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(const TFileDialog& dialog) = 0;
 
   // The about window, modal; each text one line.
   virtual void ShowAbout(const std::vector<std::string>& lines) = 0;

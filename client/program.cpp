@@ -9,6 +9,7 @@ TDrelmProgram::~TDrelmProgram() {
   dataModule_.reset();
   if (mainForm_) {
     mainForm_->DataModule1 = nullptr;
+    mainForm_->ConnectForm = nullptr;
     mainForm_->OptionsForm = nullptr;
   }
   connectView_.reset();
@@ -83,7 +84,14 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   if (host_.MakeConnectView) connectView_ = host_.MakeConnectView(*connectForm_);
   connectForm_->AttachView(connectView_.get());
   Step();
-  // The remote and local change-directory dialogs come with browsing.
+  mainForm_->ConnectForm = connectForm_.get();
+  try {
+    mainForm_->Resloader1.TranslateForm(mainForm_->ChangeRemoteDirForm, change_remote_dir_names::kForm);
+  } catch (const std::exception& error) {
+    // A language file made before the dialog had texts of its own leaves
+    // it in English.
+    if (std::string(error.what()) != language::kSectionNotFoundText) mainForm_->ShowError(error.what());
+  }
   Step();
   Step();
   // The bookmark manager's creation hands a URL from the command line on.

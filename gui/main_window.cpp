@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -530,6 +533,28 @@ void TMainWindow::ShowAbout(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) text << ToQString(line);
   QMessageBox::about(this, tr("About DrelmFTP"), text.join("\n"));
+}
+
+bool TMainWindow::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(this, ToQString(caption), ToQString(prompt), QLineEdit::Normal,
+                                               ToQString(value), &ok);
+  if (ok) value = answer.toStdString();
+  return ok;
+}
+
+std::optional<std::string> TMainWindow::ChooseFile(const client::TFileDialog& dialog) {
+  // "Description|*.ext" becomes Qt's "Description (*.ext)".
+  QString filter = ToQString(dialog.Filter);
+  if (const qsizetype bar = filter.indexOf('|'); bar >= 0)
+    filter = filter.left(bar) + " (" + filter.mid(bar + 1) + ")";
+  QFileDialog chooser(this, QString(), ToQString(dialog.Folder), filter);
+  chooser.setAcceptMode(dialog.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  chooser.setFileMode(dialog.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  chooser.setDefaultSuffix(ToQString(dialog.DefaultExt));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+  // The bytes of the name as the file system takes them.
+  return std::string(QFile::encodeName(chooser.selectedFiles().front()).constData());
 }
 
 void TMainWindow::Quit() {

@@ -55,6 +55,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   int StatusPanelWidth(int index) const override;
   void SetStatusPanelWidth(int index, int width) override;
   void SetStatusControlLeft(const std::string& element, int left) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  std::optional<std::string> ChooseFile(const client::TFileDialog& dialog) override;
   void ShowAbout(const std::vector<std::string>& lines) override;
   void Quit() override;
 

@@ -16,6 +16,7 @@
 #include "tests/client/memory_file_server.h"
 #include "tests/client/queue_file_bytes.h"
 #include "tests/client/recording_main_view.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scripted_form_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -480,13 +481,16 @@ TEST_F(MainWindow, LanguageFileReplacesCaptionsMenusAndTheDialogsTexts) {
       "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
       "<Mainform.TrayPopupMenu>\r\nShutdown1=Herunterfahren\r\n</Mainform.TrayPopupMenu>\r\n"
       "<OptionsForm>\r\nButton1=Übernehmen\r\n</OptionsForm>\r\n"
-      "<ConnectForm>\r\nLabel1=&Server oder URL:\r\n</ConnectForm>\r\n");
+      "<ConnectForm>\r\nLabel1=&Server oder URL:\r\n</ConnectForm>\r\n"
+      "<ChangeRemoteDirForm>\r\nButton2=Ins Stammverzeichnis\r\n</ChangeRemoteDirForm>\r\n");
   TDrelmProgram& started = Start();
   TMainForm& form = started.MainForm();
   EXPECT_TRUE(view->Boxes.empty()) << view->Boxes.front().Text;
   EXPECT_EQ(form.Element(main_names::kTabs).Items,
             (std::vector<std::string>{"Warteschlange", "Threads", "Downloads", "Failures"}));
   EXPECT_EQ(form.Element(main_names::kFileMenu).Caption, "&Datei");
+  EXPECT_EQ(form.ChangeRemoteDirForm.Element(drelm::client::change_remote_dir_names::kRootButton).Caption,
+            "Ins Stammverzeichnis");
   EXPECT_EQ(form.Element(main_names::kExitItem).Caption, "&Beenden");
   EXPECT_EQ(form.Element(main_names::kTrayShutdownItem).Caption, "Herunterfahren");
   EXPECT_EQ(form.Element(main_names::kOptionsItem).Caption, "&Options ...")
@@ -551,18 +555,16 @@ TEST_F(MainWindow, OptionsAcceptedStoresEverySettingAndCancelledStoresNothing) {
   EXPECT_EQ(form.DrelmControl1.Timeout, 33) << "a cancelled entry is collected by the next store";
 }
 
-TEST_F(MainWindow, AURLOnTheCommandLineIsHandedOn) {
-  Start({"ftp://files.example.org/pub/"});
-  bool logged = false;
-  for (const auto& [text, color] : view->LogLines)
-    logged = logged || text == "~ Quick Connect: ftp://files.example.org/pub/";
-  EXPECT_TRUE(logged);
-}
-
-TEST_F(MainWindow, AURLOnTheCommandLineIsLoggedWithoutItsPassword) {
-  TMainForm& form = Start({"ftp://bob:s3cret@files.example.org/pub/"}).MainForm();
-  EXPECT_THAT(form.LogLines(),
-              ::testing::Contains("~ Quick Connect: ftp://bob:*****@files.example.org/pub/"));
+TEST_F(MainWindow, AURLOnTheCommandLineOpensASessionAndItsPasswordIsNotLogged) {
+  const std::string port = std::to_string(drelm::testing::UnusedLoopbackPort());
+  TMainForm& form = Start({"ftp://bob:s3cret@127.0.0.1:" + port + "/pub/"}).MainForm();
+  EXPECT_TRUE(form.DrelmControl1.Connected());
+  EXPECT_EQ(form.DrelmControl1.Hostname, "127.0.0.1");
+  EXPECT_EQ(form.DrelmControl1.Username, "bob");
+  EXPECT_EQ(form.DrelmControl1.Password, "s3cret");
+  EXPECT_EQ(form.DrelmControl1.Port, std::stoi(port));
+  EXPECT_EQ(form.StartRemoteDir, "/pub/");
+  EXPECT_FALSE(form.Enabled(main_names::kConnectButton)) << "connecting";
   for (const auto& [text, color] : view->LogLines) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,34 @@ class TRecordingMainView : public TMainView {
   void SetStatusPanelWidth(int index, int width) override { StatusPanels[index] = width; }
   void SetStatusControlLeft(const std::string& element, int left) override { ControlLefts[element] = left; }
   void ShowAbout(const std::vector<std::string>& lines) override { AboutShown.push_back(lines); }
+  // Input prompts: what was asked, and the answers (nothing: Cancel).
+  struct TPrompt {
+    std::string Caption;
+    std::string Prompt;
+    std::string Value;
+  };
+  std::vector<TPrompt> Prompts;
+  std::deque<std::optional<std::string>> PromptAnswers;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    Prompts.push_back({caption, prompt, value});
+    if (PromptAnswers.empty() || !PromptAnswers.front()) {
+      if (!PromptAnswers.empty()) PromptAnswers.pop_front();
+      return false;
+    }
+    value = *PromptAnswers.front();
+    PromptAnswers.pop_front();
+    return true;
+  }
+  // File dialogs: what was asked, and the answers (nothing: Cancel).
+  std::vector<TFileDialog> FileDialogs;
+  std::deque<std::optional<std::string>> FileAnswers;
+  std::optional<std::string> ChooseFile(const TFileDialog& dialog) override {
+    FileDialogs.push_back(dialog);
+    if (FileAnswers.empty()) return std::nullopt;
+    std::optional<std::string> answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    return answer;
+  }
   void Quit() override { ++Quits; }
 };
 
