@@ -83,6 +83,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireLayout();
   WireBrowsing();
   WireSessionEvents();
+  WireQueueing();
 }
 
 TMainForm::~TMainForm() {

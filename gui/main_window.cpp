@@ -151,6 +151,10 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), 
 }
 
 TMainWindow::~TMainWindow() {
+  // Hidden while the members the lists draw with (the file images) still
+  // exist: a window destroyed while shown is hidden by QWidget's destructor,
+  // after them, and its lists would lay out their rows once more.
+  hide();
   qApp->removeEventFilter(this);
   if (form_.MainView() == this) form_.AttachMainView(nullptr);
 }
@@ -233,17 +237,7 @@ QWidget* TMainWindow::BuildTabs() {
   queue->setObjectName(main_names::kQueuePage);
   auto* queueLayout = new QVBoxLayout(queue);
   queueLayout->setContentsMargins(2, 2, 2, 2);
-  auto* queueBar = new QToolBar(queue);
-  queueBar->setObjectName(main_names::kQueueToolBar);
-  queueBar->setIconSize(QSize(16, 16));
-  queueBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  for (const TElement* button : form_.Children(main_names::kQueueToolBar)) {
-    QAction* action = queueBar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
-    action->setObjectName(ToQString(button->Name));
-    action->setCheckable(button->Toggle);
-    if (button->SeparatorAfter) queueBar->addSeparator();
-  }
-  queueLayout->addWidget(queueBar);
+  queueLayout->addWidget(MakePageToolBar(main_names::kQueueToolBar, queue));
   queueLayout->addWidget(MakeList(main_names::kQueueList, queue));
   tabs_->addTab(queue, "Queue");
 
@@ -294,9 +288,24 @@ QWidget* TMainWindow::BuildTabs() {
   failures->setObjectName(main_names::kFailuresPage);
   auto* failuresLayout = new QVBoxLayout(failures);
   failuresLayout->setContentsMargins(2, 2, 2, 2);
+  failuresLayout->addWidget(MakePageToolBar(main_names::kFailureToolBar, failures));
   failuresLayout->addWidget(MakeList(main_names::kFailureList, failures));
   tabs_->addTab(failures, "Failures");
   return tabs_;
+}
+
+QToolBar* TMainWindow::MakePageToolBar(const char* name, QWidget* page) {
+  auto* bar = new QToolBar(page);
+  bar->setObjectName(name);
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  for (const TElement* button : form_.Children(name)) {
+    QAction* action = bar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
+    action->setObjectName(ToQString(button->Name));
+    action->setCheckable(button->Toggle);
+    if (button->SeparatorAfter) bar->addSeparator();
+  }
+  return bar;
 }
 
 QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
