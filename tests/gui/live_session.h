@@ -57,7 +57,10 @@ class TLiveSession {
   TLiveSession(const TLiveSession&) = delete;
   TLiveSession& operator=(const TLiveSession&) = delete;
 
-  std::string LocalDir() const { return Local.Path().string() + "/"; }
+  // The folder the local pane starts in: Local unless another is chosen
+  // before Start.
+  std::filesystem::path LocalFolder = Local.Path();
+  std::string LocalDir() const { return LocalFolder.string() + "/"; }
   std::string Url() const {
     return "ftp://" + Server.User() + ":" + Server.Password() +
            "@127.0.0.1:" + std::to_string(Server.Port()) + "/";
