@@ -33,10 +33,12 @@ class EndToEnd : public ::testing::Test {
  protected:
   std::unique_ptr<TLiveSession> live;
 
+  virtual drelm::testing::TPyFtpdOptions ServerOptions() const { return {}; }
+
   void SetUp() override {
     test::App();
     if (!TPyFtpdServer::IsAvailable()) GTEST_SKIP() << TPyFtpdServer::UnavailableReason();
-    live = std::make_unique<TLiveSession>();
+    live = std::make_unique<TLiveSession>(ServerOptions());
     const fs::path root = live->Server.Root();
     WriteFile(root / "alpha.bin", Bytes(300'000, 1));
     WriteFile(root / "gamma.dat", Bytes(70'001, 2));
@@ -124,9 +126,14 @@ TEST_F(EndToEnd, ConnectDialogBrowsingDownloadUploadAndReconnect) {
   })) << form.LogLines().back();
 }
 
-TEST_F(EndToEnd, AUrlOnTheCommandLineConnectsAndTheQueueTakesKeysAndMenus) {
-  live->Start({"ftp://" + live->Server.User() + ":" + live->Server.Password() +
-               "@127.0.0.1:" + std::to_string(live->Server.Port()) + "/"});
+// A server that takes anonymous log-ons only, read-only.
+class EndToEndAnonymous : public EndToEnd {
+ protected:
+  drelm::testing::TPyFtpdOptions ServerOptions() const override { return {.user = "", .writable = false}; }
+};
+
+TEST_F(EndToEndAnonymous, AUrlOnTheCommandLineConnectsAndTheQueueTakesKeysAndMenus) {
+  live->Start({"ftp://127.0.0.1:" + std::to_string(live->Server.Port()) + "/"});
   drelm::client::TMainForm& form = live->Form();
   ASSERT_TRUE(live->WaitFor([&] { return RemoteShowsTheTop(); })) << form.LogLines().back();
 

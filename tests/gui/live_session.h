@@ -37,14 +37,14 @@ class TLiveSession {
  public:
   static constexpr std::int64_t kWaitMs = 20000;
 
-  drelm::testing::TPyFtpdServer Server;
+  drelm::testing::TPyFtpdServer Server;  // pyftpdlib, not started yet
   drelm::testing::TTempFolder Data{"drelm-live-data"};
   drelm::testing::TTempFolder Local{"drelm-live-local"};
   std::unique_ptr<TDesktopClient> Client;
   // The texts of the message boxes that opened (each was closed).
   std::vector<std::string> Boxes;
 
-  TLiveSession() {
+  explicit TLiveSession(drelm::testing::TPyFtpdOptions server = {}) : Server(std::move(server)) {
     boxWatch_.setInterval(50);
     QObject::connect(&boxWatch_, &QTimer::timeout, [this] { CloseMessageBoxes(); });
     boxWatch_.start();
