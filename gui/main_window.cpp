@@ -207,7 +207,7 @@ void TMainWindow::BuildToolBar() {
 
 // Every report list draws the model its logic registered (or, before there
 // is one, only its column titles). The file panes drag their selected rows
-// to each other and take files from the desktop.
+// to each other; the remote pane takes files from the desktop.
 TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
   const TElement& element = form_.Element(name);
   TListViewOptions options;
@@ -216,6 +216,8 @@ TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
   if (local || element.Name == main_names::kRemoteList) {
     options.DragAndDrop = true;
     options.DropSources = {local ? main_names::kRemoteList : main_names::kLocalList};
+    // Files from the desktop are uploads: only the remote pane takes them.
+    options.DropFiles = !local;
   }
   auto* list =
       new TListView(name, form_.ListModel(name), element.Items, &images_, InputOf(form_), options, parent);

@@ -5,8 +5,11 @@
 // downloaded and uploaded and arrive byte for byte.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+#include <QUrl>
 #include <random>
 
+#include "gui/list_drag.h"
 #include "tests/gui/live_session.h"
 #include "tests/gui/qt_app.h"
 
@@ -124,6 +127,39 @@ TEST_F(EndToEnd, ConnectDialogBrowsingDownloadUploadAndReconnect) {
   ASSERT_TRUE(live->WaitFor([&] {
     return RemoteShowsTheTop() && live->Shows(main_names::kRemoteList, "up1.bin");
   })) << form.LogLines().back();
+}
+
+TEST_F(EndToEnd, FilesFromTheDesktopAndRowsOfTheOtherPaneAreDroppedIntoTransfers) {
+  MakeFolder(live->Local / "droptree" / "inner");
+  WriteFile(live->Local / "drop1.bin", Bytes(64'000, 10));
+  WriteFile(live->Local / "droptree" / "inner" / "leaf.dat", Bytes(777, 11));
+  live->Start({live->Url()});
+  drelm::client::TMainForm& form = live->Form();
+  ASSERT_TRUE(live->WaitFor([&] { return RemoteShowsTheTop(); })) << form.LogLines().back();
+  ASSERT_TRUE(live->DoubleClickRow(main_names::kRemoteList, "sub"));
+  ASSERT_TRUE(live->WaitFor([&] { return live->Shows(main_names::kRemoteList, "one.bin"); }));
+
+  // A file and a folder from the file manager land in the remote folder shown.
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(live->LocalDir() + "drop1.bin")),
+                 QUrl::fromLocalFile(QString::fromStdString(live->LocalDir() + "droptree"))});
+  ASSERT_TRUE(live->DropOn(main_names::kRemoteList, files));
+  ASSERT_TRUE(live->WaitFor([&] { return QueueDone(); })) << form.LogLines().back();
+  const fs::path sub = live->Server.Root() / "sub";
+  ExpectSameFile(live->Local / "drop1.bin", sub / "drop1.bin");
+  ExpectSameFile(live->Local / "droptree" / "inner" / "leaf.dat", sub / "droptree" / "inner" / "leaf.dat");
+
+  // Rows of the remote pane dragged onto the local pane are downloaded.
+  ASSERT_TRUE(live->ClickRow(main_names::kRemoteList, "one.bin"));
+  std::unique_ptr<QMimeData> rows(MakeListRowsData(main_names::kRemoteList));
+  ASSERT_TRUE(live->DropOn(main_names::kLocalList, *rows));
+  ASSERT_TRUE(live->WaitFor([&] { return QueueDone(); })) << form.LogLines().back();
+  ExpectSameFile(sub / "one.bin", live->Local / "one.bin");
+
+  // Files from the file manager are not taken by the local pane.
+  QMimeData again;
+  again.setUrls({QUrl::fromLocalFile(QString::fromStdString(live->LocalDir() + "drop1.bin"))});
+  EXPECT_FALSE(live->DropOn(main_names::kLocalList, again));
 }
 
 // A server that takes anonymous log-ons only, read-only.

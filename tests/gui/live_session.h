@@ -9,8 +9,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +147,21 @@ class TLiveSession {
     if (!RowPoint(list, name, point)) return false;
     QTest::mouseClick(List(list)->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     QTest::mouseDClick(List(list)->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+  }
+  // A drag that enters the list, moves over its first row and drops there,
+  // as the desktop's file manager or the other pane would make it; true
+  // when the list accepted the move.
+  bool DropOn(const char* list, QMimeData& data) {
+    QWidget* viewport = List(list)->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
     return true;
   }
   void PressKey(const char* list, Qt::Key key) {
