@@ -310,6 +310,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WireSessionEvents();
   // Adds the queue's and the failure list's buttons and binds the queueing commands.
   void WireQueueing();
+  // False (with a log line) for a local path that is neither a regular file
+  // nor a folder.
+  bool UploadableFile(const std::string& path);
   void StopListingProgress();
   void FillFileList(settings::TPane pane);
   void LocalListViewDblClick();

@@ -68,6 +68,16 @@ std::pair<std::string, std::string> SplitDroppedPath(std::string path) {
 
 }  // namespace
 
+// A pipe or a device would keep the upload waiting for data that may never
+// come: only regular files (and paths that are gone, which fail at once)
+// are uploaded.
+bool TMainForm::UploadableFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return true;
+  AddLogLine("! Not a file or a folder: " + VisibleName(path));
+  return false;
+}
+
 void TMainForm::WireQueueing() {
   TElement& clearQueue =
       Add(main_names::kClearQueueButton, forms::TElementKind::ToolButton, main_names::kQueueToolBar, "Clear");
@@ -121,6 +131,8 @@ void TMainForm::QueueSelectedItems(TPane source) {
       AddLogLine("! " + engine::CommandBreakText("\"" + VisibleName(entry->Name) + "\"") + ": not queued");
       continue;
     }
+    const bool folder = icon == kIconDirectory;
+    if (!remote && !folder && !UploadableFile(localDir + entry->Name)) continue;
     auto job = std::make_unique<TFTPJob>();
     job->MaxAttempts = queue_.MaxAttempts();
     job->SetServerInfo(account);
@@ -136,7 +148,6 @@ void TMainForm::QueueSelectedItems(TPane source) {
       else
         job->Flags |= engine::jfNoResume;
     }
-    const bool folder = icon == kIconDirectory;
     if (remote)
       job->Kind = folder ? engine::jkExplore : engine::jkDownload;
     else
@@ -178,21 +189,17 @@ void TMainForm::RemoteListViewDropFiles(const std::vector<std::string>& paths) {
       AddLogLine("! " + engine::CommandBreakText("\"" + VisibleName(name) + "\"") + ": not queued");
       continue;
     }
+    if (!UploadableFile(path)) continue;
     auto job = std::make_unique<TFTPJob>();
     job->Kind = engine::jkUpload;
     job->Date = engine::Now();
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) {
-        // A folder is uploaded as a walk of its tree.
+      // A folder is uploaded as a walk of its tree.
+      if (S_ISDIR(info.st_mode))
         job->Kind = engine::jkLocExplore;
-      } else if (S_ISREG(info.st_mode)) {
+      else
         job->Size = static_cast<std::int64_t>(info.st_size);
-      } else {
-        // A pipe or a device would keep the upload waiting for data.
-        AddLogLine("! Not a file or a folder: " + VisibleName(path));
-        continue;
-      }
       job->Date = engine::UnixTimeToDateTime(info.st_mtime);
     }
     job->MaxAttempts = queue_.MaxAttempts();

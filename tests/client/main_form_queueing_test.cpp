@@ -169,15 +169,17 @@ TEST_F(Queueing, TheLocalSelectionBecomesUploadsThatTakeTheRemoteDateOfTheSameNa
   EXPECT_FALSE(form.Enabled(main_names::kUploadButton));
 }
 
-TEST_F(Queueing, LocalNamesWithLineBreaksAreRefusedWithALogLine) {
+TEST_F(Queueing, LocalNamesWithLineBreaksAndPipesAreRefusedWithALogLine) {
   WriteFile("evil\r\nDELE x", 1);
   WriteFile("fine.bin", 1);
+  ASSERT_EQ(::mkfifo((local / "pipe").c_str(), 0600), 0);
   TMainForm& form = ConnectedIn("/");
-  Select(form, form.LocalPane(), {"evil\r\nDELE x", "fine.bin"});
+  Select(form, form.LocalPane(), {"evil\r\nDELE x", "fine.bin", "pipe"});
   form.UploadButtonClick();
   ASSERT_EQ(form.Queue().Count(), 1);
   EXPECT_EQ(form.Queue().Job(0).FileName, "fine.bin");
   EXPECT_TRUE(Logged("! \"evil\\r\\nDELE x\" holds a line break or a zero byte: not queued"));
+  EXPECT_TRUE(Logged("! Not a file or a folder: " + LocalDir() + "pipe"));
 }
 
 TEST_F(Queueing, NothingIsQueuedWithoutAMainConnection) {
