@@ -94,9 +94,7 @@ TEST_F(EndToEnd, ConnectDialogBrowsingDownloadUploadAndReconnect) {
   ASSERT_TRUE(live->WaitFor([&] { return RemoteShowsTheTop(); }));
 
   // Two files and a folder, downloaded with the tool bar's button.
-  ASSERT_TRUE(live->ClickRow(main_names::kRemoteList, "alpha.bin"));
-  ASSERT_TRUE(live->ClickRow(main_names::kRemoteList, "gamma.dat", Qt::ControlModifier));
-  ASSERT_TRUE(live->ClickRow(main_names::kRemoteList, "docs", Qt::ControlModifier));
+  ASSERT_TRUE(live->SelectRows(main_names::kRemoteList, {"alpha.bin", "gamma.dat", "docs"}));
   ASSERT_TRUE(live->ClickToolButton(main_names::kDownloadButton)) << "enabled by the selection";
   ASSERT_TRUE(live->WaitFor([&] { return QueueDone(); })) << form.LogLines().back();
   const fs::path root = live->Server.Root();
@@ -110,9 +108,11 @@ TEST_F(EndToEnd, ConnectDialogBrowsingDownloadUploadAndReconnect) {
   // Local files and a folder, uploaded into the remote folder shown.
   ASSERT_TRUE(live->WaitFor([&] { return live->Shows(main_names::kLocalList, "alpha.bin"); }))
       << "the local pane follows the downloads";
-  ASSERT_TRUE(live->ClickRow(main_names::kLocalList, "up1.bin"));
-  ASSERT_TRUE(live->ClickRow(main_names::kLocalList, "up2.dat", Qt::ControlModifier));
-  ASSERT_TRUE(live->ClickRow(main_names::kLocalList, "uptree", Qt::ControlModifier));
+  // The pane re-reads its folder once the last download has settled; the
+  // selection is made again until it holds, and used at once.
+  ASSERT_TRUE(live->WaitFor([&] {
+    return live->SelectRows(main_names::kLocalList, {"up1.bin", "up2.dat", "uptree"});
+  }));
   ASSERT_TRUE(live->ClickToolButton(main_names::kUploadButton));
   ASSERT_TRUE(live->WaitFor([&] { return QueueDone(); })) << form.LogLines().back();
   for (const char* name : {"up1.bin", "up2.dat", "uptree/leaf.bin"})

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,21 @@ class TLiveSession {
     QTest::mouseDClick(List(list)->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     return true;
   }
+  // Selects exactly these rows with a click and control-clicks; true when
+  // the list's model then holds that selection. (A pane that re-reads its
+  // folder in between loses it: the caller tries again.)
+  bool SelectRows(const char* list, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!ClickRow(list, names[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier)) return false;
+    const client::TListModel* model = Form().ListModel(list);
+    std::vector<std::string> selected;
+    for (int row : model->SelectedRows()) selected.push_back(model->Text(row, 0));
+    std::vector<std::string> wanted = names;
+    std::sort(selected.begin(), selected.end());
+    std::sort(wanted.begin(), wanted.end());
+    return selected == wanted;
+  }
+
   // A drag that enters the list, moves over its first row and drops there,
   // as the desktop's file manager or the other pane would make it; true
   // when the list accepted the move.
