@@ -239,7 +239,7 @@ TEST_F(Queueing, FilesFromTheDesktopBecomeUploadsIntoTheRemoteFolder) {
   struct stat info {};
   ASSERT_EQ(::stat((local / "notes.txt").c_str(), &info), 0);
   EXPECT_EQ(form.Queue().Job(0).Date, drelm::engine::UnixTimeToDateTime(info.st_mtime));
-  EXPECT_GT(form.Queue().Job(2).Date, drelm::engine::UnixTimeToDateTime(info.st_mtime) - 1.0)
+  EXPECT_NEAR(form.Queue().Job(2).Date, drelm::engine::Now(), 1.0 / 24)
       << "a file that cannot be read is dated now";
   EXPECT_TRUE(Logged("! Not a file or a folder: " + LocalDir() + "pipe"));
   EXPECT_EQ(Panel(0), "3 Items queued.");
