@@ -91,6 +91,13 @@ void TDirBrowser::Read() {
     entries_.push_back(std::move(entry));
   }
   ::closedir(dir);
+  // The order a directory search on the original platform gives: ".." first,
+  // then the names in order (readdir's own order follows the file system's
+  // hashing and looks random).
+  std::sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+    if ((a.Name == "..") != (b.Name == "..")) return a.Name == "..";
+    return a.Name < b.Name;
+  });
 }
 
 bool TDirBrowser::ChangeDir(const std::string& path) {

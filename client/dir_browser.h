@@ -1,7 +1,8 @@
 #pragma once
 // TDirBrowser: the window's local directory lister (DirBrowser1). It keeps
 // the current local directory, always ending with "/", and its entries:
-// every entry but "." (".." too, except at the root), Kind 1 for a
+// every entry but "." (".." too, except at the root, and always first; the
+// others in byte order of their names), Kind 1 for a
 // directory (a link to one included), the size, the modification time
 // (now when there is none) and no attributes. Names keep the bytes the
 // file system gave. Changing the directory resolves the argument (absolute,

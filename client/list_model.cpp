@@ -41,6 +41,15 @@ void TListModel::SelectOnly(int row) {
 
 void TListModel::ClearSelection() { SelectOnly(-1); }
 
+void TListModel::SetSelection(const std::vector<int>& rows) {
+  const int count = RowCount();
+  selected_.assign(static_cast<std::size_t>(count), 0);
+  for (int row : rows)
+    if (row >= 0 && row < count) selected_[static_cast<std::size_t>(row)] = 1;
+  Recount();
+  if (listener_ != nullptr) listener_->SelectionChanged();
+}
+
 void TListModel::AnnounceReset() {
   selected_.clear();
   selectedCount_ = 0;

@@ -60,6 +60,9 @@ class TListModel {
   // The logic selects: one row (and focuses it) or none; the listener is told.
   void SelectOnly(int row);
   void ClearSelection();
+  // The logic selects exactly these rows (indexes out of range are
+  // ignored); the focus stays. The listener is told once.
+  void SetSelection(const std::vector<int>& rows);
 
   void SetListener(TListModelListener* listener) { listener_ = listener; }
   TListModelListener* Listener() const { return listener_; }

@@ -90,6 +90,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireLayout();
   WireBrowsing();
   WireSessionEvents();
+  WireQueueing();
 }
 
 TMainForm::~TMainForm() {

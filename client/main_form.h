@@ -193,6 +193,29 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void Local1Click();
   void Remote1Click();
 
+  // ---- queueing transfers (main_form_queueing.cpp) -------------------------------------------
+  // Queues the selected rows of a pane for the main connection's server:
+  // from the remote pane downloads (folders as remote walks), from the local
+  // pane uploads (folders as local walks). The rows are deselected; links,
+  // "." and ".." are not queued.
+  void QueueSelectedItems(settings::TPane source);
+  // "Download selected files", "&Download Files", "Download Selected".
+  void DownloadButtonClick();
+  // "Upload Files" (tool bar, main menu, local context menu).
+  void UploadButtonClick();
+  // A drag from the other pane dropped on a pane (only with a main connection).
+  void ListViewDrop(std::string_view target, std::string_view source);
+  // Local files and folders from the desktop's file manager dropped on the
+  // remote pane: uploads (folders as local walks) into its current folder.
+  void RemoteListViewDropFiles(const std::vector<std::string>& paths);
+  void QueueListKeyUp(TListKey key);
+  // "Clear Queue".
+  void ToolButton18Click();
+  // The failure list: "Clear List", "Resubmit Job" and the Delete key.
+  void ToolButton5Click();
+  void ToolButton7Click();
+  void FailureListviewKeyUp(TListKey key);
+
   // ---- layout (main_form_layout.cpp) ------------------------------------------------------
   // The status bar follows the tab area and the local pane.
   void SplitterMoved();
@@ -304,6 +327,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WirePaneMenus();
   void CheckSortItem(settings::TPane pane);
   void WireSessionEvents();
+  // Adds the queue's and the failure list's buttons and binds the queueing commands.
+  void WireQueueing();
+  // False (with a log line) for a local path that is neither a regular file
+  // nor a folder.
+  bool UploadableFile(const std::string& path);
   void StopListingProgress();
   void FillFileList(settings::TPane pane);
   void LocalListViewDblClick();

@@ -28,6 +28,8 @@ void TMainForm::ListDoubleClick(std::string_view list) {
 void TMainForm::ListKeyUp(std::string_view list, TListKey key, bool /*shift*/) {
   if (list == main_names::kLocalList) LocalListViewKeyUp(key);
   if (list == main_names::kRemoteList) RemoteListViewKeyUp(key);
+  if (list == main_names::kQueueList) QueueListKeyUp(key);
+  if (list == main_names::kFailureList) FailureListviewKeyUp(key);
 }
 
 void TMainForm::ListColumnClick(std::string_view list, int column) {
@@ -41,7 +43,10 @@ void TMainForm::ListColumnClick(std::string_view list, int column) {
   SortPane(remote ? TPane::Remote : TPane::Local);
 }
 
-void TMainForm::ListDrop(std::string_view /*target*/, std::string_view /*source*/,
-                         const std::vector<std::string>& /*localPaths*/) {}
+void TMainForm::ListDrop(std::string_view target, std::string_view source,
+                         const std::vector<std::string>& localPaths) {
+  if (!source.empty()) ListViewDrop(target, source);
+  if (source.empty() && target == main_names::kRemoteList) RemoteListViewDropFiles(localPaths);
+}
 
 }  // namespace drelm::client

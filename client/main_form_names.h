@@ -48,6 +48,7 @@ inline constexpr const char* kQueueToolBar = "ToolBar2";
 inline constexpr const char* kQueueProcessingButton = "StopProcessButton";  // down: processing is off
 inline constexpr const char* kSaveQueueButton = "ToolButton16";
 inline constexpr const char* kLoadQueueButton = "ToolButton17";
+inline constexpr const char* kClearQueueButton = "ToolButton18";
 inline constexpr const char* kQueueList = "QueueList";
 
 // The threads page.
@@ -65,6 +66,9 @@ inline constexpr const char* kAttemptsEdit = "NumTryEdit";
 inline constexpr const char* kAttemptsSpinner = "UpDown2";
 
 // The failures page.
+inline constexpr const char* kFailureToolBar = "ToolBar4";
+inline constexpr const char* kClearFailuresButton = "ToolButton5";
+inline constexpr const char* kResubmitButton = "ToolButton7";
 inline constexpr const char* kFailureList = "FailureListview";
 
 // ---- the file panes and the status bar -----------------------------------------------

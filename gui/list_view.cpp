@@ -143,7 +143,7 @@ bool TListView::Accepts(const QMimeData* data) const {
   if (data == nullptr || !options_.DragAndDrop) return false;
   if (std::optional<std::string> source = ListRowsSource(*data))
     return *source != name_ && options_.DropSources.count(*source) != 0;
-  return !DroppedLocalPaths(*data).empty();
+  return options_.DropFiles && !DroppedLocalPaths(*data).empty();
 }
 
 // The drag's data is looked at once, when it enters.

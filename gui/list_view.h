@@ -23,9 +23,11 @@ class TListModelAdapter;
 struct TListViewOptions {
   bool MultiSelect = false;
   // A file pane: its selected rows can be dragged, and it takes drops of
-  // rows of the lists in `DropSources` and of files from the desktop.
+  // rows of the lists in `DropSources` and (with DropFiles) of files from
+  // the desktop.
   bool DragAndDrop = false;
   std::set<std::string> DropSources;
+  bool DropFiles = true;
 };
 
 class TListView : public QTreeView {

@@ -151,6 +151,10 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), 
 }
 
 TMainWindow::~TMainWindow() {
+  // Hidden while the members the lists draw with (the file images) still
+  // exist: a window destroyed while shown is hidden by QWidget's destructor,
+  // after them, and its lists would lay out their rows once more.
+  hide();
   qApp->removeEventFilter(this);
   // The lists draw their icons from images_, a member that is gone before
   // the base class deletes the child widgets, and a list being hidden then
@@ -207,7 +211,7 @@ void TMainWindow::BuildToolBar() {
 
 // Every report list draws the model its logic registered (or, before there
 // is one, only its column titles). The file panes drag their selected rows
-// to each other and take files from the desktop.
+// to each other; the remote pane takes files from the desktop.
 TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
   const TElement& element = form_.Element(name);
   TListViewOptions options;
@@ -216,6 +220,8 @@ TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
   if (local || element.Name == main_names::kRemoteList) {
     options.DragAndDrop = true;
     options.DropSources = {local ? main_names::kRemoteList : main_names::kLocalList};
+    // Files from the desktop are uploads: only the remote pane takes them.
+    options.DropFiles = !local;
   }
   auto* list =
       new TListView(name, form_.ListModel(name), element.Items, &images_, InputOf(form_), options, parent);
@@ -237,17 +243,7 @@ QWidget* TMainWindow::BuildTabs() {
   queue->setObjectName(main_names::kQueuePage);
   auto* queueLayout = new QVBoxLayout(queue);
   queueLayout->setContentsMargins(2, 2, 2, 2);
-  auto* queueBar = new QToolBar(queue);
-  queueBar->setObjectName(main_names::kQueueToolBar);
-  queueBar->setIconSize(QSize(16, 16));
-  queueBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  for (const TElement* button : form_.Children(main_names::kQueueToolBar)) {
-    QAction* action = queueBar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
-    action->setObjectName(ToQString(button->Name));
-    action->setCheckable(button->Toggle);
-    if (button->SeparatorAfter) queueBar->addSeparator();
-  }
-  queueLayout->addWidget(queueBar);
+  queueLayout->addWidget(MakePageToolBar(main_names::kQueueToolBar, queue));
   queueLayout->addWidget(MakeList(main_names::kQueueList, queue));
   tabs_->addTab(queue, "Queue");
 
@@ -298,9 +294,24 @@ QWidget* TMainWindow::BuildTabs() {
   failures->setObjectName(main_names::kFailuresPage);
   auto* failuresLayout = new QVBoxLayout(failures);
   failuresLayout->setContentsMargins(2, 2, 2, 2);
+  failuresLayout->addWidget(MakePageToolBar(main_names::kFailureToolBar, failures));
   failuresLayout->addWidget(MakeList(main_names::kFailureList, failures));
   tabs_->addTab(failures, "Failures");
   return tabs_;
+}
+
+QToolBar* TMainWindow::MakePageToolBar(const char* name, QWidget* page) {
+  auto* bar = new QToolBar(page);
+  bar->setObjectName(name);
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  for (const TElement* button : form_.Children(name)) {
+    QAction* action = bar->addAction(IconOf(style(), button->Icon), ToQString(button->Caption));
+    action->setObjectName(ToQString(button->Name));
+    action->setCheckable(button->Toggle);
+    if (button->SeparatorAfter) bar->addSeparator();
+  }
+  return bar;
 }
 
 QWidget* TMainWindow::BuildPane(const char* header, const char* list) {

@@ -75,6 +75,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void AddMenuItems(QMenu* menu, const std::string& owner);
   void BuildToolBar();
   QWidget* BuildTabs();
+  // A tab's own tool bar with the buttons its element owns.
+  QToolBar* MakePageToolBar(const char* name, QWidget* page);
   QWidget* BuildPane(const char* header, const char* list);
   TListView* MakeList(const char* name, QWidget* parent);
   void BuildStatusBar();

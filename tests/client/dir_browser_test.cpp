@@ -58,6 +58,17 @@ TEST_F(LocalLister, ReadsEveryEntryButDotWithKindsSizesAndOriginalBytes) {
   EXPECT_EQ(browser.Entries().size(), 5u);
 }
 
+TEST_F(LocalLister, ListsTheParentFirstAndTheOthersByName) {
+  for (const char* name : {"zeta", "Alpha", "beta.txt", "_under", "10.bin", "9.bin"})
+    std::ofstream(folder / name) << name;
+  ASSERT_TRUE(browser.ChangeDir(Root()));
+  std::vector<std::string> names;
+  for (const drelm::engine::TDirListEntry& entry : browser.Entries()) names.push_back(entry.Name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"..", "10.bin", "9.bin", "Alpha", "_under", "beta.txt",
+                                      std::string("caf\xE9.txt"), "five.bin", "sub", "to-sub", "zeta"}));
+}
+
 TEST_F(LocalLister, ChangesRelativeAbsoluteAndUpAndKeepsTheFolderWhenAChangeFails) {
   ASSERT_TRUE(browser.ChangeDir(Root()));
   EXPECT_TRUE(browser.ChangeDir("sub"));

@@ -157,7 +157,9 @@ TEST_F(QtWindows, ToolBarsAndMenusShowTheirTogglesAndSeparators) {
                                       "|",
                                       "ToolButton11"}));
   EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kQueueToolBar)),
-            (std::vector<std::string>{"StopProcessButton*", "ToolButton16", "ToolButton17"}));
+            (std::vector<std::string>{"StopProcessButton*", "ToolButton16", "ToolButton17", "ToolButton18"}));
+  EXPECT_EQ(ToolBarLook(Named<QToolBar>(&window, main_names::kFailureToolBar)),
+            (std::vector<std::string>{"ToolButton5", "ToolButton7"}));
   for (const char* item :
        {main_names::kShowHintsItem, main_names::kAutosizeSplitterItem, main_names::kUrlSnatcherItem}) {
     EXPECT_TRUE(Named<QAction>(&window, item)->isCheckable()) << item;

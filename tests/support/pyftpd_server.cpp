@@ -101,9 +101,9 @@ std::string TPyFtpdServer::Start() {
   passivePorts_ = PickPassiveBlock();
 
   const std::string range = std::to_string(passivePorts_.first) + "-" + std::to_string(passivePorts_.second);
-  std::vector<std::string> argv = {
-      kPython,         "-m", "pyftpdlib",   "-i", "127.0.0.1",       "-p", "0",  "-d",
-      Root().string(), "-u", options_.user, "-P", options_.password, "-r", range};
+  std::vector<std::string> argv = {kPython, "-m", "pyftpdlib",     "-i", "127.0.0.1", "-p",
+                                   "0",     "-d", Root().string(), "-r", range};
+  if (!options_.user.empty()) argv.insert(argv.end(), {"-u", options_.user, "-P", options_.password});
   if (options_.writable) argv.push_back("-w");
   try {
     process_ = TChildProcess(argv, folder_.Path() / "pyftpd.log");

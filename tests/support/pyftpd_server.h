@@ -28,6 +28,7 @@
 namespace drelm::testing {
 
 struct TPyFtpdOptions {
+  // Empty: anonymous log-ons only ("anonymous" with any password).
   std::string user = "tester";
   std::string password = "Secret-pw1";
   bool writable = true;
