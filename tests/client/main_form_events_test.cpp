@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -431,7 +432,13 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
       EXPECT_EQ(sounds.Played, std::vector<std::string>{(folder / "done.wav").string()});
       // An unrecoverable error of the main connection ends it.
       control.OnAbend(*control.MainThread());
-      EXPECT_EQ(form.LogLines().back(), "! An unrecoverable error occured on 127.0.0.1");
+      const std::vector<std::string>& lines = form.LogLines();
+      const auto abend =
+          std::find(lines.begin(), lines.end(), "! An unrecoverable error occured on 127.0.0.1");
+      ASSERT_NE(abend, lines.end());
+      // The disconnection the window then shows follows the error.
+      ASSERT_NE(abend + 1, lines.end());
+      EXPECT_EQ(*(abend + 1), "~ Disconnected");
       EXPECT_FALSE(control.Connected());
     } else {
       EXPECT_EQ(FileText("ftpcmds.txt"), "(absent)");

@@ -89,7 +89,8 @@ class Queueing : public TBrowsingTest {
     // The jobs stay queued, where the tests look at them.
     form.SetQueueProcessing(false);
     // The main connection takes a new directory only while it is idle.
-    EXPECT_TRUE(Wait([&] { return form.DrelmControl1.MainThread()->State == drelm::engine::wsIdle; }));
+    EXPECT_TRUE(
+        Wait([&] { return form.DrelmControl1.MainThread()->Progress().State == drelm::engine::wsIdle; }));
     form.DrelmControl1.ChangeDir(remoteDir);
     EXPECT_TRUE(Wait([&] { return Panel(3) == remoteDir && !form.DirListTimerRunning(); }));
     form.ChangeLocalDir(LocalDir());

@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
   // The transfer worker gets its speed limit when it first asks for work.
   auto handOut = form.DrelmControl1.OnNeedJob;
   form.DrelmControl1.OnNeedJob = [&form, handOut](drelm::engine::TDrelm& worker) {
-    if (&worker != form.DrelmControl1.MainThread() && worker.SpeedLimit.load() != kSpeedLimit)
+    if (&worker != form.DrelmControl1.MainThread() && worker.Controls().SpeedLimit.load() != kSpeedLimit)
       worker.SetSpeedLimit(kSpeedLimit);
     if (handOut) handOut(worker);
   };
@@ -113,7 +113,8 @@ int main(int argc, char* argv[]) {
       [&] {
         for (int i = 0; i < form.DrelmControl1.ThreadCount(); ++i) {
           drelm::engine::TDrelm* worker = form.DrelmControl1.Threads(i);
-          if (worker != form.DrelmControl1.MainThread() && worker->BytesReceived.load() > 3 * kSpeedLimit / 2)
+          if (worker != form.DrelmControl1.MainThread() &&
+              worker->Progress().BytesReceived.load() > 3 * kSpeedLimit / 2)
             return form.Queue().Count() == 2;
         }
         return false;
