@@ -44,6 +44,8 @@ namespace main_names = client::main_names;
 namespace {
 
 constexpr std::int64_t kWaitMs = 120000;
+// The key of the last click of a sort round, back on the first column.
+constexpr int kBackToName = 1000;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -247,7 +249,7 @@ void TBench::SortRound() {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
     (void)Grab();
-    sorts_[i + 1 == columns.size() ? -1 : column].push_back(watch.Ms());
+    sorts_[i + 1 == columns.size() ? kBackToName : column].push_back(watch.Ms());
   }
 }
 
@@ -300,8 +302,6 @@ bool TBench::SubfolderAndBack(int round) {
   if (dirLists_ != listingsBack) return Fail("the way back listed the folder again");
   const int listsAfter = ListCommands(serverLog_);
   backLists_.push_back(listsBefore < 0 ? -1 : listsAfter - listsBefore);
-  for (const std::string& line : form_->LogLines())
-    if (line.rfind("~ Using cached directory listing", 0) == 0) ++cachedLines_;
   return true;
 }
 
@@ -323,6 +323,9 @@ bool TBench::Run(int rounds) {
     if (!SubfolderAndBack(round)) return false;
   }
   const int listsAtEnd = ListCommands(serverLog_);
+  // The session log keeps its last lines only: plenty for a few rounds.
+  for (const std::string& line : form_->LogLines())
+    if (line.rfind("~ Using cached directory listing", 0) == 0) ++cachedLines_;
   Report(rounds);
   if (listsAtStart >= 0)
     std::printf(
@@ -346,7 +349,7 @@ void TBench::Report(int rounds) const {
   std::printf("end of listing to first paint of the pane       %8.1f ms  (the paint itself %.1f ms)\n",
               Median(toPaint_), Median(paint_));
   for (const auto& [column, times] : sorts_) {
-    if (column < 0)
+    if (column == kBackToName)
       std::printf("header click back on column 0, to next paint     %8.1f ms\n", Median(times));
     else
       std::printf("header click on column %d, to next paint          %8.1f ms\n", column, Median(times));
