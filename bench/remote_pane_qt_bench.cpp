@@ -140,7 +140,8 @@ class TBench {
   // Figures, by round.
   std::vector<double> network_, handler_, toPaint_, paint_;
   std::map<int, std::vector<double>> sorts_;
-  std::vector<double> pages_;
+  std::vector<double> pages_, firstPages_, lastPages_;
+  int deepestRow_ = 0;
   int pageCount_ = 0;
   std::vector<double> subfolderPaint_, backHandler_, backPaint_, backTotal_;
   std::vector<int> backLists_;
@@ -259,12 +260,19 @@ void TBench::ScrollPages() {
   view_->setCurrentIndex(view_->model()->index(0, 0));
   QApplication::processEvents();
   pageCount_ = std::max(1, entries_ / 100);
-  bench::TStopwatch watch;
+  std::vector<double> times;
   for (int page = 0; page < pageCount_; ++page) {
+    bench::TStopwatch watch;
     QTest::keyClick(view_, Qt::Key_PageDown);
     (void)Grab();
+    times.push_back(watch.Ms());
   }
-  pages_.push_back(watch.Ms() / pageCount_);
+  // A page deep in the list should cost what one at the top does.
+  const auto tenth = static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, times.size() / 10));
+  pages_.push_back(Median(times));
+  firstPages_.push_back(Median(std::vector<double>(times.begin(), times.begin() + tenth)));
+  lastPages_.push_back(Median(std::vector<double>(times.end() - tenth, times.end())));
+  deepestRow_ = view_->currentIndex().row();
 }
 
 // Into the subfolder with a double click on its row, and back with
@@ -354,7 +362,10 @@ void TBench::Report(int rounds) const {
     else
       std::printf("header click on column %d, to next paint          %8.1f ms\n", column, Median(times));
   }
-  std::printf("Page Down and paint, %d pages                  %8.3f ms a page\n", pageCount_, Median(pages_));
+  std::printf(
+      "Page Down and paint, %d pages                  %8.3f ms a page  (first tenth %.3f, last tenth %.3f; "
+      "down to row %d)\n",
+      pageCount_, Median(pages_), Median(firstPages_), Median(lastPages_), deepestRow_);
   std::printf("into the subfolder (double click) to paint      %8.1f ms  (first visit listed)\n",
               Median(subfolderPaint_));
   std::printf(
