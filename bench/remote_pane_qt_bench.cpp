@@ -356,11 +356,13 @@ void TBench::Report(int rounds) const {
   std::printf("OnDirList handler (model holds the rows)        %8.1f ms\n", Median(handler_));
   std::printf("end of listing to first paint of the pane       %8.1f ms  (the paint itself %.1f ms)\n",
               Median(toPaint_), Median(paint_));
+  QAbstractItemModel* model = view_->model();
   for (const auto& [column, times] : sorts_) {
-    if (column == kBackToName)
-      std::printf("header click back on column 0, to next paint     %8.1f ms\n", Median(times));
-    else
-      std::printf("header click on column %d, to next paint          %8.1f ms\n", column, Median(times));
+    const int shown = column == kBackToName ? 0 : column;
+    const std::string title = model->headerData(shown, Qt::Horizontal).toString().toStdString();
+    std::printf("header click on column %d %-10s to next paint %8.1f ms%s\n", shown,
+                ("(" + title + "),").c_str(), Median(times),
+                column == kBackToName ? "  (back to the order by name)" : "");
   }
   std::printf(
       "Page Down and paint, %d pages                  %8.3f ms a page  (first tenth %.3f, last tenth %.3f; "

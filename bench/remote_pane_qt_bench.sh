@@ -13,9 +13,22 @@ rounds=${3:-3}
 bench="$build/bench/remote_pane_qt_bench"
 need_built "$bench"
 
+# Files of differing sizes (sparse: no disk used) and dates over three years,
+# so that the sorts by size and by date have work to do.
 mkdir -p "$work/root/many/sub"
-(cd "$work/root/many" && seq -f "file%06g.txt" 1 $((entries - 1)) | xargs touch)
-(cd "$work/root/many/sub" && seq -f "inner%02g.bin" 1 10 | xargs touch)
+/usr/bin/python3 - "$work/root/many" "$entries" <<'PY'
+import os, sys, time
+folder, entries = sys.argv[1], int(sys.argv[2])
+now = int(time.time())
+for i in range(1, entries):
+    path = os.path.join(folder, "file%06d.%s" % (i, "txt" if i % 7 == 0 else "bin"))
+    with open(path, "wb") as f:
+        f.truncate((i * 7919) % 10000000)
+    stamp = now - (i * 104729) % (3 * 365 * 86400)
+    os.utime(path, (stamp, stamp))
+for i in range(1, 11):
+    open(os.path.join(folder, "sub", "inner%02d.bin" % i), "wb").close()
+PY
 # -D: every command in the log, so that the bench can count the LISTs.
 start_pyftpd "$work/root" 30200-30399 -D
 
