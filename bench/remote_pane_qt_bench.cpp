@@ -360,7 +360,7 @@ void TBench::Report(int rounds) const {
   for (const auto& [column, times] : sorts_) {
     const int shown = column == kBackToName ? 0 : column;
     const std::string title = model->headerData(shown, Qt::Horizontal).toString().toStdString();
-    std::printf("header click on column %d %-10s to next paint %8.1f ms%s\n", shown,
+    std::printf("header click on column %d %-12s to next paint %7.1f ms%s\n", shown,
                 ("(" + title + "),").c_str(), Median(times),
                 column == kBackToName ? "  (back to the order by name)" : "");
   }
