@@ -43,7 +43,7 @@ namespace main_names = client::main_names;
 
 namespace {
 
-constexpr std::int64_t kWaitMs = 120000;
+constexpr std::int64_t kWaitMs = 60000;
 // The key of the last click of a sort round, back on the first column.
 constexpr int kBackToName = 1000;
 
@@ -92,13 +92,29 @@ class TBench {
         subfolder_(std::move(subfolder)),
         serverLog_(std::move(serverLog)) {}
 
+  ~TBench() {
+    client_.reset();
+    std::error_code ignored;
+    if (!data_.empty()) fs::remove_all(data_, ignored);
+  }
+  TBench(const TBench&) = delete;
+  TBench& operator=(const TBench&) = delete;
+
   // The figures of `rounds` rounds; false with the reason on standard error
   // when the window did not get there.
   bool Run(int rounds);
 
  private:
   bool Start();
-  bool Wait(const std::function<bool()>& done) { return client_->Loop().RunUntil(done, kWaitMs); }
+  // Processes events until `done` holds; false on the time-out, when a
+  // message box (an error) showed up or when the log-on failed.
+  bool Wait(const std::function<bool()>& done) {
+    const auto failed = [this] {
+      const std::vector<std::string>& lines = form_->LogLines();
+      return !boxes_.empty() || (!lines.empty() && lines.back().rfind("~ Could not login", 0) == 0);
+    };
+    return client_->Loop().RunUntil([&] { return failed() || done(); }, kWaitMs) && !failed();
+  }
   bool Fail(const std::string& what);
   int Rows() const { return view_->model()->rowCount(); }
   bool ShowsAll() const { return Rows() >= entries_; }
@@ -340,9 +356,6 @@ bool TBench::Run(int rounds) {
         "LIST commands the server saw in the run: %d (%d listings of the big folder, 1 of the subfolder)\n",
         listsAtEnd - listsAtStart, rounds);
   for (const std::string& box : boxes_) std::printf("message box: %s\n", box.c_str());
-  client_.reset();
-  std::error_code ignored;
-  fs::remove_all(data_, ignored);
   return picturesOk_ && boxes_.empty();
 }
 
