@@ -66,6 +66,18 @@ std::pair<std::string, std::string> SplitDroppedPath(std::string path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// The session log's line for a name that cannot be queued because it holds
+// a line break or NUL.
+std::string NotQueuedLine(std::string_view name) {
+  std::string quoted = "\"";
+  quoted += VisibleName(name);
+  quoted += '"';
+  std::string line = "! ";
+  line += engine::CommandBreakText(quoted);
+  line += ": not queued";
+  return line;
+}
+
 }  // namespace
 
 // A pipe or a device would keep the upload waiting for data that may never
@@ -128,7 +140,7 @@ void TMainForm::QueueSelectedItems(TPane source) {
     // The name goes into the server's commands; a local name may hold any
     // byte but "/" and NUL.
     if (engine::HoldsCommandBreak(entry->Name)) {
-      AddLogLine("! " + engine::CommandBreakText("\"" + VisibleName(entry->Name) + "\"") + ": not queued");
+      AddLogLine(NotQueuedLine(entry->Name));
       continue;
     }
     const bool folder = icon == kIconDirectory;
@@ -186,7 +198,7 @@ void TMainForm::RemoteListViewDropFiles(const std::vector<std::string>& paths) {
     auto [folder, name] = SplitDroppedPath(path);
     if (folder.empty() || name.empty() || name == "." || name == "..") continue;
     if (engine::HoldsCommandBreak(name)) {
-      AddLogLine("! " + engine::CommandBreakText("\"" + VisibleName(name) + "\"") + ": not queued");
+      AddLogLine(NotQueuedLine(name));
       continue;
     }
     if (!UploadableFile(path)) continue;
