@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "client/main_form.h"
+#include "client/pane_keys.h"
 #include "client/pane_sort.h"
 #include "platform/disk_space.h"
 #include "platform/text_format.h"
@@ -154,27 +155,10 @@ void TMainForm::LocalListViewDblClick() {
 }
 
 void TMainForm::LocalListViewKeyUp(TListKey key) {
-  switch (key) {
-    case TListKey::Backspace:
-      DirBrowser1.ChangeDir("..");
-      break;
-    case TListKey::Enter:
-      LocalListViewDblClick();
-      break;
-    case TListKey::PageUp:
-    case TListKey::PageDown:
-    case TListKey::End:
-    case TListKey::Home:
-    case TListKey::Up:
-    case TListKey::Down:
-      CheckLocalChange();
-      break;
-    case TListKey::F5:
-      RefreshLocalList();
-      break;
-    default:
-      break;
-  }
+  AnswerPaneKey(key, {.Up = [this] { DirBrowser1.ChangeDir(".."); },
+                      .Open = [this] { LocalListViewDblClick(); },
+                      .SelectionMoved = [this] { CheckLocalChange(); },
+                      .Refresh = [this] { RefreshLocalList(); }});
 }
 
 }  // namespace drelm::client

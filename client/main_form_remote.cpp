@@ -2,6 +2,7 @@
 // the main connection's directories, the listing progress, the remote
 // change-directory dialog, and the keys and clicks of the pane.
 #include "client/main_form.h"
+#include "client/pane_keys.h"
 #include "client/pane_sort.h"
 #include "engine/server_info.h"
 #include "engine/worker.h"
@@ -139,27 +140,10 @@ void TMainForm::RemoteListViewDblClick() {
 
 void TMainForm::RemoteListViewKeyUp(TListKey key) {
   if (!DrelmControl1.Connected()) return;
-  switch (key) {
-    case TListKey::Backspace:
-      DrelmControl1.ChangeDir("..");
-      break;
-    case TListKey::Enter:
-      RemoteListViewDblClick();
-      break;
-    case TListKey::PageUp:
-    case TListKey::PageDown:
-    case TListKey::End:
-    case TListKey::Home:
-    case TListKey::Up:
-    case TListKey::Down:
-      CheckRemoteChange();
-      break;
-    case TListKey::F5:
-      RequestRemoteListing();
-      break;
-    default:
-      break;
-  }
+  AnswerPaneKey(key, {.Up = [this] { DrelmControl1.ChangeDir(".."); },
+                      .Open = [this] { RemoteListViewDblClick(); },
+                      .SelectionMoved = [this] { CheckRemoteChange(); },
+                      .Refresh = [this] { RequestRemoteListing(); }});
 }
 
 void TMainForm::ChangeRemoteDirClick() {
