@@ -201,6 +201,7 @@ void TMainForm::DrelmLogin(engine::TDrelm& /*sender*/) {
   else
     RequestRemoteListing();
   AddLogLine(Message(TMessageId::LoginCompleted));
+  PlayEventSound(TEventSound::Connect);
 }
 
 void TMainForm::DrelmControl1Disconnect(engine::TDrelm& /*sender*/) { ShowDisconnectedState(); }

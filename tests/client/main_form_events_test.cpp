@@ -378,6 +378,9 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
     StoreSwitch("LogDownloads", on);
     StoreSwitch("wavDownload", on);
     StoreSetting("wavDownloadFilename", drelm::platform::StringValue((folder / "done.wav").string()));
+    WriteFile(folder / "hello.wav", "RIFF");
+    StoreSwitch("wavConnect", on);
+    StoreSetting("wavConnectFilename", drelm::platform::StringValue((folder / "hello.wav").string()));
     TMainForm& form = Start();
     std::filesystem::create_directories(folder / "in");
     TDrelmControl& control = form.DrelmControl1;
@@ -429,7 +432,9 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
       EXPECT_THAT(commands, Not(HasSubstr("guest-pw-77")));
       EXPECT_THAT(FileText("downloads.txt"),
                   HasSubstr("] " + Dir() + "in/a.txt <- 127.0.0.1:/pub/a.txt\r\n"));
-      EXPECT_EQ(sounds.Played, std::vector<std::string>{(folder / "done.wav").string()});
+      // The log-on's sound, then the download's.
+      EXPECT_EQ(sounds.Played,
+                (std::vector<std::string>{(folder / "hello.wav").string(), (folder / "done.wav").string()}));
       // An unrecoverable error of the main connection ends it.
       control.OnAbend(*control.MainThread());
       const std::vector<std::string>& lines = form.LogLines();
