@@ -12,7 +12,9 @@ namespace drelm::platform {
 bool TLocalFile::Open(const std::string& path, TFileOpen mode, bool* created) {
   Close();
   if (created != nullptr) *created = false;
-  constexpr int kCommon = O_CLOEXEC;
+  // Non-blocking for the open only: a pipe or a device in place of a file
+  // would otherwise hold the thread in open() where no cancel reaches it.
+  constexpr int kCommon = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case TFileOpen::Read:
       handle_ = open(path.c_str(), O_RDONLY | kCommon);
@@ -30,8 +32,25 @@ bool TLocalFile::Open(const std::string& path, TFileOpen mode, bool* created) {
       }
       break;
   }
-  if (handle_ < 0) lastError_ = errno;
-  return handle_ >= 0;
+  if (handle_ < 0) {
+    lastError_ = errno;
+    return false;
+  }
+  // Only regular files are transferred; a pipe, a socket or a device is
+  // refused before anything is read from or written to it.
+  struct stat info {};
+  if (fstat(handle_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    lastError_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    Close();
+    return false;
+  }
+  const int flags = fcntl(handle_, F_GETFL);
+  if (flags < 0 || fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    lastError_ = errno;
+    Close();
+    return false;
+  }
+  return true;
 }
 
 void TLocalFile::Close() {

@@ -20,8 +20,9 @@ class TLocalFile {
   TLocalFile(const TLocalFile&) = delete;
   TLocalFile& operator=(const TLocalFile&) = delete;
 
-  // Closes any file open before. `created` (when given) tells whether
-  // ReadWriteCreate made the file.
+  // Closes any file open before. Only a regular file opens: a pipe, socket
+  // or device fails at once (EINVAL) without blocking, a folder with EISDIR.
+  // `created` (when given) tells whether ReadWriteCreate made the file.
   bool Open(const std::string& path, TFileOpen mode, bool* created = nullptr);
   bool IsOpen() const { return handle_ >= 0; }
   int Handle() const { return handle_; }
