@@ -229,6 +229,8 @@ void TMainFormEvents::DrelmControl1ExploreFail(TDrelm& worker) {
 void TMainFormEvents::DownloadCompleted(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
   std::string line = job.LocalDir + job.FileName + " <- " + Host(worker) + ":" + job.RemoteDir + job.FileName;
+  // The download check lists no members.
+  form_.collectArchiveMembers_ = false;
   archiveViewer_.Filename = job.LocalDir + job.FileName;
   if (!archiveViewer_.Examine()) {
     Log(FormatText(form_.Message(TMessageId::ArchiveCorrupted), {job.FileName, Host(worker)}));

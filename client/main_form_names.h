@@ -59,6 +59,9 @@ inline constexpr const char* kThreadCountEdit = "Edit2";
 inline constexpr const char* kThreadCountSpinner = "UpDown1";
 
 // The downloads page.
+inline constexpr const char* kDownloadsToolBar = "ToolBar3";
+inline constexpr const char* kClearDownloadsButton = "ToolButton2";
+inline constexpr const char* kShowArchiveButton = "ShowArcButton";  // down: archive members shown
 inline constexpr const char* kDownloadList = "DownloadListView";
 inline constexpr const char* kArchiveDetailsList = "DetailsListview";
 inline constexpr const char* kAttemptsLabel = "Label2";
