@@ -285,6 +285,10 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // "DownloadListView": the completed downloads.
   TDownloadList& Downloads() { return events_.Downloads(); }
   settings::TColor PaneHeaderColour() const { return paneHeaderColour_; }
+  // The program's lock ("Set Password"): while a password is set, the
+  // window goes back to the tray after the boxes it had to show.
+  void SetLockPassword(const std::string& password) { lockPassword_ = password; }
+  bool Locked() const { return !lockPassword_.empty(); }
 
   // ---- TSettingsWindow ------------------------------------------------------------------
   std::string ProgramDir() const override { return host_.ProgramDir; }
