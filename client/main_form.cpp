@@ -91,6 +91,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireBrowsing();
   WireSessionEvents();
   WireQueueing();
+  WireDownloads();
 }
 
 TMainForm::~TMainForm() {
@@ -383,10 +384,6 @@ void TMainForm::ShowThreadLimit() {
 void TMainForm::ShowAttemptLimit() {
   SetText(main_names::kAttemptsEdit, std::to_string(Value(main_names::kAttemptsSpinner)));
   queue_.SetMaxAttempts(Value(main_names::kAttemptsSpinner));
-}
-
-void TMainForm::SetArchiveDetailsVisible(bool visible) {
-  SetVisible(main_names::kArchiveDetailsList, visible);
 }
 
 void TMainForm::SetLogActive(settings::TLogKind log, bool active) {

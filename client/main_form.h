@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bookmarks/password_form.h"
+#include "client/archive_member_list.h"
 #include "client/change_remote_dir_form.h"
 #include "client/dir_browser.h"
 #include "client/dir_cache.h"
@@ -216,6 +217,17 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ToolButton7Click();
   void FailureListviewKeyUp(TListKey key);
 
+  // ---- the Downloads tab (main_form_downloads.cpp) -----------------------------------------
+  // "Clear List": the Downloads list and the archive members.
+  void ToolButton2Click();
+  // "Show Archive Details": the member list is shown while the button is down.
+  void ShowArcButtonClick();
+  // The selection of the Downloads list changed: with archive details shown,
+  // the selected file's members fill "DetailsListview".
+  void DownloadListViewChange();
+  // "DetailsListview".
+  TArchiveMemberList& ArchiveMembers() { return archiveMembers_; }
+
   // ---- layout (main_form_layout.cpp) ------------------------------------------------------
   // The status bar follows the tab area and the local pane.
   void SplitterMoved();
@@ -238,6 +250,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // The user's input on a list, after the view has reported the selection
   // to the list's model.
   void ListClick(std::string_view list);
+  // The user changed the selection or the focused row of the list.
+  void ListSelectionChange(std::string_view list);
   void ListDoubleClick(std::string_view list);
   void ListKeyUp(std::string_view list, TListKey key, bool shift);
   // A click on a column header (0 is the caption column).
@@ -271,6 +285,10 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // "DownloadListView": the completed downloads.
   TDownloadList& Downloads() { return events_.Downloads(); }
   settings::TColor PaneHeaderColour() const { return paneHeaderColour_; }
+  // The program's lock ("Set Password"): while a password is set, the
+  // window goes back to the tray after the boxes it had to show.
+  void SetLockPassword(const std::string& password) { lockPassword_ = password; }
+  bool Locked() const { return !lockPassword_.empty(); }
 
   // ---- TSettingsWindow ------------------------------------------------------------------
   std::string ProgramDir() const override { return host_.ProgramDir; }
@@ -280,7 +298,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetThreadSpinner(int position) override;
   int AttemptsSpinner() const override { return Value(main_names::kAttemptsSpinner); }
   void SetAttemptsSpinner(int position) override;
-  bool ArchiveDetailsVisible() const override { return Element(main_names::kArchiveDetailsList).Visible; }
+  bool ArchiveDetailsVisible() const override;
   void SetArchiveDetailsVisible(bool visible) override;
   void SetRecycleBin(bool on) override { recycleBin_ = on; }
   bool RecycleBin() const { return recycleBin_; }
@@ -329,6 +347,10 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WireSessionEvents();
   // Adds the queue's and the failure list's buttons and binds the queueing commands.
   void WireQueueing();
+  // Adds the Downloads tab's buttons, registers the member list and binds
+  // the archive viewer's member report.
+  void WireDownloads();
+  void ArchiveViewer1FileInfo(const services::TFileInfo& info);
   // False (with a log line) for a local path that is neither a regular file
   // nor a folder.
   bool UploadableFile(const std::string& path);
@@ -379,6 +401,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::string lockPassword_;
   bool customCommandPending_ = false;
   bool collectArchiveMembers_ = false;
+  TArchiveMemberList archiveMembers_;
   bool connectedShown_ = false;
   bool queueTimerArmed_ = false;
   std::int64_t lastDisplayRefresh_ = 0;

@@ -229,6 +229,8 @@ void TMainFormEvents::DrelmControl1ExploreFail(TDrelm& worker) {
 void TMainFormEvents::DownloadCompleted(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
   std::string line = job.LocalDir + job.FileName + " <- " + Host(worker) + ":" + job.RemoteDir + job.FileName;
+  // The download check lists no members.
+  form_.collectArchiveMembers_ = false;
   archiveViewer_.Filename = job.LocalDir + job.FileName;
   if (!archiveViewer_.Examine()) {
     Log(FormatText(form_.Message(TMessageId::ArchiveCorrupted), {job.FileName, Host(worker)}));
@@ -243,6 +245,12 @@ void TMainFormEvents::UploadCompleted(TDrelm& worker) {
   if (form_.UploadLogfile.Active())
     form_.UploadLogfile.WriteLine(
         OneLogLine(job.LocalDir + job.FileName + " -> " + Host(worker) + ":" + job.RemoteDir + job.FileName));
+  // The remote pane shows the folder the file went into: it is out of date
+  // until listed again, unless a listing is already on its way.
+  const engine::TDrelmControl& control = form_.DrelmControl1;
+  if (control.Connected() && control.RemoteHost() == Host(worker) && job.RemoteDir == control.RemoteDir() &&
+      !form_.DirListTimerRunning())
+    form_.SetCaption(main_names::kRemoteHeader, form_.Message(TMessageId::RefreshNeeded));
 }
 
 }  // namespace drelm::client

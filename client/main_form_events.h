@@ -32,6 +32,8 @@ class TMainFormEvents {
   void Unbind();
 
   TDownloadList& Downloads() { return downloads_; }
+  // The archive viewer of the window: the download check and the member list.
+  services::TArchiveViewer& ArchiveViewer() { return archiveViewer_; }
 
   // ---- the handlers ------------------------------------------------------------
   void DrelmControl1Connect(engine::TDrelm& worker);

@@ -20,6 +20,10 @@ void TMainForm::ListClick(std::string_view list) {
   if (list == main_names::kRemoteList) CheckRemoteChange();
 }
 
+void TMainForm::ListSelectionChange(std::string_view list) {
+  if (list == main_names::kDownloadList) DownloadListViewChange();
+}
+
 void TMainForm::ListDoubleClick(std::string_view list) {
   if (list == main_names::kLocalList) LocalListViewDblClick();
   if (list == main_names::kRemoteList) RemoteListViewDblClick();

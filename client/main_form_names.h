@@ -59,6 +59,9 @@ inline constexpr const char* kThreadCountEdit = "Edit2";
 inline constexpr const char* kThreadCountSpinner = "UpDown1";
 
 // The downloads page.
+inline constexpr const char* kDownloadsToolBar = "ToolBar3";
+inline constexpr const char* kClearDownloadsButton = "ToolButton2";
+inline constexpr const char* kShowArchiveButton = "ShowArcButton";  // down: archive members shown
 inline constexpr const char* kDownloadList = "DownloadListView";
 inline constexpr const char* kArchiveDetailsList = "DetailsListview";
 inline constexpr const char* kAttemptsLabel = "Label2";
@@ -161,6 +164,8 @@ inline constexpr const char* kLocalSortByNameItem = "SortbyName1";
 inline constexpr const char* kLocalSortBySizeItem = "SortbySize1";
 inline constexpr const char* kLocalSortByDateItem = "SortbyDate1";
 inline constexpr const char* kLocalDirsFirstItem = "Dirsfirst1";
+inline constexpr const char* kLocalPopupUploadItem = "UploadFiles2";
+inline constexpr const char* kRemotePopupDownloadItem = "DownloadSelected1";
 inline constexpr const char* kRemotePopupChangeDirItem = "ChangeDirectory4";
 inline constexpr const char* kRemoteSortMenu = "SortOrder2";
 inline constexpr const char* kRemoteUnsortedItem = "Unsorted2";

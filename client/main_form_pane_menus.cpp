@@ -1,6 +1,6 @@
-// The panes' own popup items ("Change Drive", the remote "Change
-// Directory", "Sort Order", "Directories first") and the enabling of the pane menus when they
-// open.
+// The panes' own popup items ("Change Drive", "Upload Files", "Download
+// Selected", the remote "Change Directory", "Sort Order", "Directories
+// first") and the enabling of the pane menus when they open.
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +43,8 @@ void TMainForm::BuildPaneMenus() {
     forms::TElement& added = Add(name, TElementKind::MenuItem, owner, caption);
     added.Toggle = toggle;
   };
+  item(main_names::kLocalPopupUploadItem, main_names::kLocalPopupMenu, "Upload Files");
+  item(main_names::kRemotePopupDownloadItem, main_names::kRemotePopupMenu, "Download Selected");
   item(main_names::kChangeDriveMenu, main_names::kLocalPopupMenu, "Change Drive");
   const char* unsorted[2] = {"Unsorted", "Unsorted (but Dirs first)"};
   for (const TPane pane : {TPane::Local, TPane::Remote}) {
@@ -68,6 +70,8 @@ void TMainForm::WirePaneMenus() {
       OnClick(items.Items[code], [this, pane, code] { SortClick(pane, code); });
     OnClick(items.DirsFirst, [this, pane] { DirsFirstClick(pane); });
   }
+  OnClick(main_names::kLocalPopupUploadItem, [this] { UploadButtonClick(); });
+  OnClick(main_names::kRemotePopupDownloadItem, [this] { DownloadButtonClick(); });
   OnClick(main_names::kRemotePopupChangeDirItem, [this] { ChangeRemoteDirClick(); });
   OnClick(main_names::kLocalPopupMenu, [this] { LocalMenuPopup(); });
   OnClick(main_names::kRemotePopupMenu, [this] { RemoteMenuPopup(); });
@@ -97,6 +101,7 @@ void TMainForm::LocalMenuPopup() {
     SetCaption(name, used ? DisplayName(driveRoots_[i]) : std::string());
     SetVisible(name, used);
   }
+  SetEnabled(main_names::kLocalPopupUploadItem, DrelmControl1.Connected() && localPane_.SelectedCount() > 0);
   CheckSortItem(TPane::Local);
 }
 
@@ -104,6 +109,7 @@ void TMainForm::RemoteMenuPopup() {
   const bool c = DrelmControl1.Connected();
   for (const char* name : {main_names::kRemotePopupChangeDirItem, main_names::kRemoteSortMenu})
     SetEnabled(name, c);
+  SetEnabled(main_names::kRemotePopupDownloadItem, c && remotePane_.SelectedCount() > 0);
   CheckSortItem(TPane::Remote);
 }
 

@@ -7,6 +7,7 @@ namespace drelm::gui {
 TListInput InputOf(client::TMainForm& form) {
   TListInput input;
   input.Click = [&form](std::string_view list) { form.ListClick(list); };
+  input.SelectionChange = [&form](std::string_view list) { form.ListSelectionChange(list); };
   input.DoubleClick = [&form](std::string_view list) { form.ListDoubleClick(list); };
   input.KeyUp = [&form](std::string_view list, client::TListKey key, bool shift) {
     form.ListKeyUp(list, key, shift);

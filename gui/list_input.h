@@ -1,6 +1,7 @@
 #pragma once
-// Where a report list's view sends the user's input: the click, double click,
-// key release, header click and drop entry points of the window logic. The
+// Where a report list's view sends the user's input: the click, selection
+// change, double click, key release, header click and drop entry points of
+// the window logic. The
 // main window forwards them to TMainForm (InputOf); tests record them. GUI
 // thread only.
 #include <functional>
@@ -18,6 +19,8 @@ namespace drelm::gui {
 
 struct TListInput {
   std::function<void(std::string_view list)> Click;
+  // The user changed the selection or the focused row (after the model has it).
+  std::function<void(std::string_view list)> SelectionChange;
   std::function<void(std::string_view list)> DoubleClick;
   std::function<void(std::string_view list, client::TListKey key, bool shift)> KeyUp;
   std::function<void(std::string_view list, int column)> ColumnClick;

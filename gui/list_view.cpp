@@ -82,7 +82,14 @@ void TListView::ReportSelection() {
     for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
   }
   const QModelIndex current = selectionModel()->currentIndex();
+  // Qt reports one click as a current change and a selection change, and
+  // repeats what is already known: the logic hears only of a selection or a
+  // focused row that differs from what the model holds.
+  const std::vector<int> before = model->SelectedRows();
+  const int focusedBefore = model->FocusedRow();
   model->ViewSelected(rows, current.isValid() ? current.row() : -1);
+  if (input_.SelectionChange && (model->FocusedRow() != focusedBefore || model->SelectedRows() != before))
+    input_.SelectionChange(name_);
 }
 
 void TListView::ShowModelSelection() {

@@ -275,6 +275,7 @@ QWidget* TMainWindow::BuildTabs() {
   downloads->setObjectName(main_names::kDownloadsPage);
   auto* downloadsLayout = new QVBoxLayout(downloads);
   downloadsLayout->setContentsMargins(2, 2, 2, 2);
+  downloadsLayout->addWidget(MakePageToolBar(main_names::kDownloadsToolBar, downloads));
   downloadsLayout->addWidget(MakeList(main_names::kDownloadList, downloads), 2);
   downloadsLayout->addWidget(MakeList(main_names::kArchiveDetailsList, downloads), 1);
   auto* attemptRow = new QHBoxLayout();

@@ -248,6 +248,28 @@ TEST_F(MainWindowEvents, CancelInTheLowDiskSpaceBoxStopsThatWorkerOnly) {
   EXPECT_FALSE(first->Terminated()) << "the other transfer goes on";
 }
 
+TEST_F(MainWindowEvents, TheLockedProgramGoesBackToTheTrayAfterTheLowDiskSpaceBox) {
+  TMainForm& form = Start();
+  std::unique_ptr<TDrelm> worker = Worker();
+  form.SetLockPassword("secret");
+  ASSERT_TRUE(form.Locked());
+  view->BoxAnswers = {drelm::forms::mrOK, drelm::forms::mrCancel};
+  form.DrelmControl1.OnSpaceWarn(*worker);
+  EXPECT_EQ(view->WindowCalls, (std::vector<std::string>{"front", "beep", "tray"}));
+  EXPECT_EQ(view->Boxes.size(), 1u) << "one box";
+  EXPECT_FALSE(worker->Terminated());
+
+  form.DrelmControl1.OnSpaceWarn(*worker);
+  EXPECT_TRUE(worker->Terminated()) << "Cancel, and back to the tray all the same";
+  EXPECT_EQ(view->WindowCalls.back(), "tray");
+  EXPECT_EQ(view->WindowCalls.size(), 6u);
+
+  form.SetLockPassword("");
+  view->WindowCalls.clear();
+  form.DrelmControl1.OnSpaceWarn(*worker);
+  EXPECT_EQ(view->WindowCalls, (std::vector<std::string>{"front", "beep"})) << "unlocked: it stays shown";
+}
+
 TEST_F(MainWindowEvents, SoundsPlayTheirFilesWhenSwitchedOnAndBeepWhenAFileIsMissing) {
   WriteFile(folder / "fail.wav", "RIFF");
   StoreSwitch("wavFailure", true);

@@ -133,6 +133,31 @@ TEST_F(Queueing, LinksStayBehindSelectedAndTheMenuItemQueuesToo) {
   EXPECT_THAT(SelectedNames(form.RemotePane()), ElementsAre("latest"));
 }
 
+TEST_F(Queueing, ThePanePopupItemsQueueTheirPanesSelectionAndNeedOne) {
+  WriteFile("up.bin", 4);
+  TMainForm& form = ConnectedIn("/pub/");
+  form.RemoteMenuPopup();
+  form.LocalMenuPopup();
+  EXPECT_FALSE(form.Enabled(main_names::kRemotePopupDownloadItem)) << "nothing selected";
+  EXPECT_FALSE(form.Enabled(main_names::kLocalPopupUploadItem));
+
+  Select(form, form.RemotePane(), {"big.iso"});
+  form.RemoteMenuPopup();
+  ASSERT_TRUE(form.Enabled(main_names::kRemotePopupDownloadItem));
+  EXPECT_EQ(form.Element(main_names::kRemotePopupDownloadItem).Caption, "Download Selected");
+  form.Click(main_names::kRemotePopupDownloadItem);
+  Select(form, form.LocalPane(), {"up.bin"});
+  form.LocalMenuPopup();
+  ASSERT_TRUE(form.Enabled(main_names::kLocalPopupUploadItem));
+  EXPECT_EQ(form.Element(main_names::kLocalPopupUploadItem).Caption, "Upload Files");
+  form.Click(main_names::kLocalPopupUploadItem);
+
+  EXPECT_THAT(Jobs(form),
+              ElementsAre(TJobLine{jkDownload, LocalDir(), "/pub/", "big.iso", 9000, jfBinary, 3},
+                          TJobLine{jkUpload, LocalDir(), "/pub/", "up.bin", 4, jfNoResume | jfBinary, 3}));
+  EXPECT_EQ(Panel(0), "2 Items queued.");
+}
+
 TEST_F(Queueing, TheLocalSelectionBecomesUploadsThatTakeTheRemoteDateOfTheSameName) {
   WriteFile("README.TXT", 5);  // the remote readme.txt, in other letters
   WriteFile("new.bin", 3);

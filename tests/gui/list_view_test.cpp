@@ -153,6 +153,8 @@ class ListViewInput : public ::testing::Test {
     const auto record = [this](std::string what) { seen.push_back({std::move(what), model.SelectedRows()}); };
     input.Click = [record](std::string_view list) { record("click " + std::string(list)); };
     input.DoubleClick = [record](std::string_view list) { record("double " + std::string(list)); };
+    if (recordChanges)
+      input.SelectionChange = [record](std::string_view list) { record("change " + std::string(list)); };
     input.KeyUp = [record](std::string_view, TListKey key, bool shift) {
       record("key " + std::to_string(static_cast<int>(key)) + (shift ? " shift" : ""));
     };
@@ -186,6 +188,7 @@ class ListViewInput : public ::testing::Test {
   TFileImages images{QApplication::style()};
   std::vector<TInputRecord> seen;
   std::vector<std::string> dropped;
+  bool recordChanges = false;
 };
 
 TEST_F(ListViewInput, TheSelectionGoesBothWaysWithoutEcho) {
@@ -231,6 +234,31 @@ TEST_F(ListViewInput, ClicksAndDoubleClicksReachTheLogicAfterTheSelection) {
   EXPECT_THAT(seen.front().Selected, ElementsAre(2));
   EXPECT_EQ(seen.back().What, "double LocalListView");
   EXPECT_THAT(seen.back().Selected, ElementsAre(4));
+}
+
+TEST_F(ListViewInput, AChangedSelectionReachesTheLogicOnlyWhenItChanged) {
+  recordChanges = true;
+  auto view = Make();
+  seen.clear();  // the focus the shown view takes
+  const auto changes = [this] {
+    std::vector<std::vector<int>> selections;
+    for (const TInputRecord& record : seen)
+      if (record.What == "change LocalListView") selections.push_back(record.Selected);
+    return selections;
+  };
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(*view, 2));
+  ASSERT_FALSE(changes().empty());
+  EXPECT_THAT(changes().back(), ElementsAre(2)) << "the model has the new selection when the logic hears";
+  const std::size_t afterClick = changes().size();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(*view, 2));
+  EXPECT_EQ(changes().size(), afterClick) << "the same row again changes nothing";
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  ASSERT_GT(changes().size(), afterClick);
+  EXPECT_THAT(changes().back(), ElementsAre(3));
+  const std::size_t afterKey = changes().size();
+  model.SelectOnly(0);
+  EXPECT_EQ(changes().size(), afterKey) << "the logic's own selection is not reported back";
+  EXPECT_THAT(model.SelectedRows(), ElementsAre(0));
 }
 
 TEST_F(ListViewInput, KeyReleasesReachTheLogicWithTheirKeyAndShift) {
