@@ -315,15 +315,10 @@ QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
     ShowHeaderStrip(strip, element, property);
   });
   TListView* view = MakeList(list, pane);
-  // Right click and the menu key open the pane's popup menu; the view has
-  // reported the row a right click selects by then.
+  // Right click and the menu key open the pane's popup menu.
   const char* popup = list == std::string_view(main_names::kLocalList) ? main_names::kLocalPopupMenu
                                                                        : main_names::kRemotePopupMenu;
-  view->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view, &QWidget::customContextMenuRequested, this,
-          [this, view, popup](const QPoint& at) { ShowPopupMenu(popup, view->viewport()->mapToGlobal(at)); });
-  const int widths[] = {220, 80, 130};
-  for (int i = 0; i < 3; ++i) view->setColumnWidth(i, widths[i]);
+  view->OnContextMenu = [this, popup](const QPoint& at) { ShowPopupMenu(popup, at); };
   layout->addWidget(view, 1);
   return pane;
 }

@@ -104,8 +104,8 @@ TEST_F(PanePopups, RemotePopupDownloadsTheRightClickedFileAndChecksTheHeadersSor
   ASSERT_TRUE(live.RowPoint(main_names::kRemoteList, "beta.bin", point));
   QTest::mousePress(list->viewport(), Qt::RightButton, {}, point);
   QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, point);
-  QContextMenuEvent event(QContextMenuEvent::Keyboard, point, list->viewport()->mapToGlobal(point));
-  QApplication::sendEvent(list->viewport(), &event);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+  QApplication::sendEvent(list, &event);
   QMenu* open = nullptr;
   ASSERT_TRUE(live.WaitFor([&] {
     for (QMenu* menu : window.findChildren<QMenu*>(main_names::kRemotePopupMenu))
