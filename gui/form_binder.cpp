@@ -207,6 +207,7 @@ void TFormBinder::Show(const TElement& element, TElementProperty property) {
   if (auto* menu = qobject_cast<QMenu*>(object)) {
     if (property == TElementProperty::Caption) menu->menuAction()->setText(caption);
     if (property == TElementProperty::Enabled) menu->menuAction()->setEnabled(element.Enabled);
+    if (property == TElementProperty::Visible) menu->menuAction()->setVisible(element.Visible);
     return;
   }
   auto* widget = qobject_cast<QWidget*>(object);

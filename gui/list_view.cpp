@@ -1,5 +1,6 @@
 #include "gui/list_view.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -111,6 +112,22 @@ void TListView::ShowModelSelection() {
                                     QItemSelectionModel::NoUpdate);
   showing_ = false;
   if (focused >= 0) scrollTo(adapter_->index(focused, 0));
+}
+
+void TListView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!OnContextMenu) {
+    QTreeView::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    OnContextMenu(event->globalPos());
+    return;
+  }
+  const QModelIndex current = currentIndex();
+  const QRect row = current.isValid() ? visualRect(current) : QRect();
+  const QPoint at = row.isValid() && viewport()->rect().intersects(row) ? row.bottomLeft() : QPoint(0, 0);
+  OnContextMenu(viewport()->mapToGlobal(at));
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 // double clicks, key releases, header clicks, drags and drops to the logic
 // after the selection has been reported. GUI thread only.
 #include <QTreeView>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -40,10 +41,16 @@ class TListView : public QTreeView {
   const std::string& Name() const { return name_; }
   TListModelAdapter& Adapter() const { return *adapter_; }
 
+  // Asked for the list's popup menu at a place on the screen: under the
+  // mouse for a right click (after the row it selects has been reported),
+  // under the focused row for the menu key.
+  std::function<void(const QPoint& global)> OnContextMenu;
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

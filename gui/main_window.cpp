@@ -28,10 +28,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "gui/gradient_caption.h"
 #include "gui/list_input.h"
 #include "gui/list_view.h"
+#include "gui/menu_items.h"
 #include "gui/qt_colors.h"
 #include "gui/status_panels.h"
 
@@ -169,26 +171,7 @@ void TMainWindow::BuildMenus() {
   for (const TElement* top : form_.Children(main_names::kMainMenu)) {
     QMenu* menu = menuBar()->addMenu(ToQString(top->Caption));
     menu->setObjectName(ToQString(top->Name));
-    AddMenuItems(menu, top->Name);
-  }
-}
-
-void TMainWindow::AddMenuItems(QMenu* menu, const std::string& owner) {
-  for (const TElement* item : form_.Children(owner)) {
-    if (item->Caption == "-") {
-      menu->addSeparator()->setObjectName(ToQString(item->Name));
-      continue;
-    }
-    if (form_.HasChildren(item->Name)) {
-      QMenu* sub = menu->addMenu(ToQString(item->Caption));
-      sub->setObjectName(ToQString(item->Name));
-      AddMenuItems(sub, item->Name);
-      continue;
-    }
-    QAction* action = menu->addAction(ToQString(item->Caption));
-    action->setObjectName(ToQString(item->Name));
-    if (!item->ShortCut.empty()) action->setShortcut(QKeySequence(ToQString(item->ShortCut)));
-    action->setCheckable(item->Toggle);
+    AddMenuItems(form_, menu, top->Name);
   }
 }
 
@@ -332,8 +315,10 @@ QWidget* TMainWindow::BuildPane(const char* header, const char* list) {
     ShowHeaderStrip(strip, element, property);
   });
   TListView* view = MakeList(list, pane);
-  const int widths[] = {220, 80, 130};
-  for (int i = 0; i < 3; ++i) view->setColumnWidth(i, widths[i]);
+  // Right click and the menu key open the pane's popup menu.
+  const char* popup = list == std::string_view(main_names::kLocalList) ? main_names::kLocalPopupMenu
+                                                                       : main_names::kRemotePopupMenu;
+  view->OnContextMenu = [this, popup](const QPoint& at) { ShowPopupMenu(popup, at); };
   layout->addWidget(view, 1);
   return pane;
 }
@@ -402,9 +387,31 @@ void TMainWindow::BuildTray() {
   tray_->setToolTip("DrelmFTP");
   auto* menu = new QMenu(this);
   menu->setObjectName(main_names::kTrayMenu);
-  AddMenuItems(menu, main_names::kTrayMenu);
+  AddMenuItems(form_, menu, main_names::kTrayMenu);
   tray_->setContextMenu(menu);
   tray_->show();
+}
+
+QMenu* TMainWindow::MakePopupMenu(const std::string& name) {
+  // The logic first readies the menu's items (it makes some of them as the
+  // menu opens), then the menu is built from what it holds.
+  form_.UserClick(name);
+  auto* menu = new QMenu(this);
+  menu->setObjectName(ToQString(name));
+  AddMenuItems(form_, menu, name);
+  binder_.BindChildren(menu);
+  return menu;
+}
+
+void TMainWindow::ShowPopupMenu(const std::string& name, const QPoint& at) {
+  if (popup_) {
+    popup_->close();
+    popup_->deleteLater();
+  }
+  popup_ = MakePopupMenu(name);
+  // Gone once closed; a chosen item has been run by then.
+  connect(popup_, &QMenu::aboutToHide, popup_, &QObject::deleteLater);
+  popup_->popup(at);
 }
 
 // ---- showing --------------------------------------------------------------------------------

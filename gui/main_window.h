@@ -4,6 +4,7 @@
 // colours, the status bar with four panels, the gradient caption bar and
 // the tray icon) and forwards the user's input to it. GUI thread only.
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 
 #include "client/main_form.h"
@@ -12,6 +13,7 @@
 #include "gui/form_binder.h"
 
 class QLabel;
+class QPoint;
 class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
@@ -63,6 +65,11 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void Beep() override;
   void Quit() override;
 
+  // The popup menu `name` ("LocalMenu", "RemoteMenu") built from its
+  // elements after the logic has readied them for opening; owned by the
+  // window, not yet shown.
+  QMenu* MakePopupMenu(const std::string& name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -72,7 +79,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
 
  private:
   void BuildMenus();
-  void AddMenuItems(QMenu* menu, const std::string& owner);
+  void ShowPopupMenu(const std::string& name, const QPoint& at);
   void BuildToolBar();
   QWidget* BuildTabs();
   // A tab's own tool bar with the buttons its element owns.
@@ -94,6 +101,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QSystemTrayIcon* tray_ = nullptr;
   TFileImages images_;
   std::map<std::string, TListView*, std::less<>> lists_;
+  QPointer<QMenu> popup_;  // the pane popup that is open
   bool quitting_ = false;
 };
 

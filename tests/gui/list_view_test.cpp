@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -311,6 +312,24 @@ TEST_F(ListViewInput, AHeaderClickReachesTheLogicWithItsColumn) {
                     QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].What, "column 1");
+}
+
+TEST_F(ListViewInput, ARightClickSelectsItsRowBeforeThePopupIsAskedForAndTheMenuKeyOpensItAtTheFocusedRow) {
+  auto view = Make();
+  std::vector<std::pair<QPoint, std::vector<int>>> asked;
+  view->OnContextMenu = [&](const QPoint& at) { asked.emplace_back(at, model.SelectedRows()); };
+  const QPoint row3 = RowPoint(*view, 3);
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, row3);
+  QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, row3);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, row3, view->viewport()->mapToGlobal(row3));
+  QApplication::sendEvent(view->viewport(), &click);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), view->mapToGlobal(QPoint()));
+  QApplication::sendEvent(view.get(), &key);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].first, view->viewport()->mapToGlobal(row3));
+  EXPECT_THAT(asked[0].second, ElementsAre(3));
+  const QRect focused = view->visualRect(view->model()->index(3, 0));
+  EXPECT_EQ(asked[1].first, view->viewport()->mapToGlobal(focused.bottomLeft()));
 }
 
 class ListViewDrops : public ListViewInput {

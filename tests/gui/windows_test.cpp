@@ -245,7 +245,8 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
       "</Mainform>\r\n"
       "<Mainform.MainMenu>\r\nFile1=&Datei\r\nConnect1=&Verbinden ...\r\n</Mainform.MainMenu>\r\n"
       "<Mainform.ThreadPopupMenu>\r\n</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n"
-      "</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n"
+      "SortOrder1=Sortierung\r\n</Mainform.LocalMenu>\r\n<Mainform.RemoteMenu>\r\n"
+      "DownloadSelected1=Auswahl herunterladen\r\n</Mainform.RemoteMenu>\r\n"
       "<Mainform.TrayPopupMenu>\r\n</Mainform.TrayPopupMenu>\r\n"
       "<OptionsForm>\r\nOptionsForm=Einstellungen\r\nButton1=Übernehmen\r\nPageControl1=Aussehen@Dateien\r\n"
       "</OptionsForm>\r\n<ConnectForm>\r\nRadioButton2=&Anonym\r\n</ConnectForm>\r\n");
@@ -253,6 +254,11 @@ TEST_F(QtWindows, LanguageFileChangesTheCaptionsOfTheWindowAndItsDialogs) {
   EXPECT_EQ(Named<QTabWidget>(&window, main_names::kTabs)->tabText(0), "Warteschlange");
   EXPECT_EQ(Named<QMenu>(&window, main_names::kFileMenu)->title(), "&Datei");
   EXPECT_EQ(Named<QAction>(&window, main_names::kConnectItem)->text(), "&Verbinden ...");
+  const std::unique_ptr<QMenu> remotePopup(window.MakePopupMenu(main_names::kRemotePopupMenu));
+  EXPECT_EQ(Named<QAction>(remotePopup.get(), main_names::kRemotePopupDownloadItem)->text(),
+            "Auswahl herunterladen");
+  const std::unique_ptr<QMenu> localPopup(window.MakePopupMenu(main_names::kLocalPopupMenu));
+  EXPECT_EQ(Named<QMenu>(localPopup.get(), main_names::kLocalSortMenu)->title(), "Sortierung");
   auto* remote = Named<QTreeView>(&window, main_names::kRemoteList);
   EXPECT_EQ(remote->model()->headerData(0, Qt::Horizontal).toString(), "Dateiname");
   EXPECT_EQ(remote->model()->headerData(1, Qt::Horizontal).toString(), "Size");
