@@ -28,7 +28,21 @@ using ::testing::Contains;
 
 namespace {
 
-class Browsing : public TBrowsingTest {};
+class Browsing : public TBrowsingTest {
+ protected:
+  // Queues downloads "file0", "file1" ... of the session's server.
+  void QueueDownloads(TMainForm& form, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto job = std::make_unique<drelm::engine::TFTPJob>();
+      job->SetServerInfo(form.DrelmControl1.ServerInfo());
+      job->Kind = drelm::engine::jkDownload;
+      job->RemoteDir = "/pub/";
+      job->FileName = "file" + std::to_string(i);
+      job->LocalDir = folder.Path().string() + "/";
+      form.Queue().AppendQueueRow(std::move(job));
+    }
+  }
+};
 
 }  // namespace
 
@@ -209,15 +223,7 @@ TEST_F(Browsing, ClosingASessionAsksTheQuestionTheQueueCallsFor) {
     form.SetQueueProcessing(false);
     form.ConnectToURL(Url());
     ASSERT_TRUE(Wait([&] { return form.ConnectedShown() && !Rows().empty(); })) << server.WaitDone();
-    for (int i = 0; i < c.queued; ++i) {
-      auto job = std::make_unique<drelm::engine::TFTPJob>();
-      job->SetServerInfo(form.DrelmControl1.ServerInfo());
-      job->Kind = drelm::engine::jkDownload;
-      job->RemoteDir = "/pub/";
-      job->FileName = "file" + std::to_string(i);
-      job->LocalDir = folder.Path().string() + "/";
-      form.Queue().AppendQueueRow(std::move(job));
-    }
+    QueueDownloads(form, c.queued);
     // Jobs of a server that is not running yet would start workers: the
     // queue stays off while the questions are asked, unless the case wants it.
     form.Queue().SetProcessing(false);
@@ -248,15 +254,7 @@ TEST_F(Browsing, KeepingABusySessionForTransfersKeepsItAsTheSession) {
     session.Reply("550 /slow: No such directory");
   });
   TMainForm& form = Connected();
-  for (int i = 0; i < 2; ++i) {
-    auto job = std::make_unique<drelm::engine::TFTPJob>();
-    job->SetServerInfo(form.DrelmControl1.ServerInfo());
-    job->Kind = drelm::engine::jkDownload;
-    job->RemoteDir = "/pub/";
-    job->FileName = "file" + std::to_string(i);
-    job->LocalDir = folder.Path().string() + "/";
-    form.Queue().AppendQueueRow(std::move(job));
-  }
+  QueueDownloads(form, 2);
   form.Queue().SetProcessing(false);
   form.SetDown(main_names::kQueueProcessingButton, false);
   ASSERT_TRUE(
