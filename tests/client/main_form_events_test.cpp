@@ -416,7 +416,10 @@ TEST_F(MainWindowEvents, MainConnectionStepsGoToTheSessionLogAndWorkerStepsToThe
     const auto logged = [&](const std::string& line) {
       return std::find(form.LogLines().begin(), form.LogLines().end(), line) != form.LogLines().end();
     };
-    ASSERT_TRUE(loop.RunUntil([&] { return logged("< 230 Logged on"); }, 20000));
+    // The log-on is complete (and its sound played) only after the steps
+    // that follow the server's 230.
+    ASSERT_TRUE(loop.RunUntil([&] { return logged("~ Login completed."); }, 20000));
+    EXPECT_TRUE(logged("< 230 Logged on"));
     EXPECT_TRUE(logged("> USER anonymous"));
     // A positive reply is green, a command blue.
     const auto shown = [&](char first) {
