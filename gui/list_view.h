@@ -29,6 +29,9 @@ struct TListViewOptions {
   bool DragAndDrop = false;
   std::set<std::string> DropSources;
   bool DropFiles = true;
+  // The queue: its selected rows can be dragged onto one of its own rows to
+  // reorder them (with a drop indicator, scrolling near the edges).
+  bool ReorderRows = false;
 };
 
 class TListView : public QTreeView {
@@ -62,6 +65,8 @@ class TListView : public QTreeView {
   // The logic's selection and focused row into the view.
   void ShowModelSelection();
   bool Accepts(const QMimeData* data) const;
+  // The drag that entered may be dropped at the event's point.
+  bool Takes(const QDropEvent& event) const;
 
   std::string name_;
   TListModelAdapter* adapter_;
