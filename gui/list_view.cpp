@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "client/list_model.h"
@@ -19,8 +21,11 @@ namespace drelm::gui {
 
 namespace {
 
-// How near the top or bottom edge a drag over the queue scrolls it.
+// A drag of the queue's rows near its top or bottom edge scrolls it by a
+// step every interval.
 constexpr int kReorderScrollMargin = 32;
+constexpr int kReorderScrollStep = 24;
+constexpr int kReorderScrollInterval = 100;
 
 struct TKeyMap {
   int Key;
@@ -71,7 +76,15 @@ TListView::TListView(std::string name, client::TListModel* model, const std::vec
   setDropIndicatorShown(options_.ReorderRows);
   if (drags)
     setDragDropMode(options_.ReorderRows ? QAbstractItemView::InternalMove : QAbstractItemView::DragDrop);
-  if (options_.ReorderRows) setAutoScrollMargin(kReorderScrollMargin);
+  if (options_.ReorderRows) {
+    setAutoScroll(false);  // the scroll timer below does it, pixel by pixel
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setObjectName("ScrollTimer");
+    scrollTimer_->setInterval(kReorderScrollInterval);
+    connect(scrollTimer_, &QTimer::timeout, this,
+            [this] { verticalScrollBar()->setValue(verticalScrollBar()->value() + scrollStep_); });
+  }
 
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReportSelection(); });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportSelection(); });
@@ -168,6 +181,9 @@ void TListView::startDrag(Qt::DropActions /*supportedActions*/) {
   drag->setMimeData(MakeListRowsData(name_));
   const Qt::DropAction action = options_.ReorderRows ? Qt::MoveAction : Qt::CopyAction;
   drag->exec(action, action);
+  // The drag has ended, dropped or not.
+  if (scrollTimer_ != nullptr) scrollTimer_->stop();
+  viewport()->update();
 }
 
 bool TListView::Accepts(const QMimeData* data) const {
@@ -195,6 +211,16 @@ void TListView::dragEnterEvent(QDragEnterEvent* event) {
 
 void TListView::dragMoveEvent(QDragMoveEvent* event) {
   QTreeView::dragMoveEvent(event);  // scrolls near the edges, places the indicator
+  if (scrollTimer_ != nullptr) {
+    // Near an edge the timer scrolls; it goes on when the drag leaves the
+    // list there, and stops when the drag comes back between the edges.
+    const int y = event->position().toPoint().y();
+    scrollStep_ = y < kReorderScrollMargin ? -kReorderScrollStep : kReorderScrollStep;
+    if (y < kReorderScrollMargin || y > viewport()->height() - kReorderScrollMargin)
+      scrollTimer_->start();
+    else
+      scrollTimer_->stop();
+  }
   if (Takes(*event))
     event->acceptProposedAction();
   else
@@ -203,6 +229,7 @@ void TListView::dragMoveEvent(QDragMoveEvent* event) {
 
 void TListView::dropEvent(QDropEvent* event) {
   stopAutoScroll();
+  if (scrollTimer_ != nullptr) scrollTimer_->stop();
   setState(NoState);
   const QMimeData* data = event->mimeData();
   dropAccepted_ = Accepts(data);

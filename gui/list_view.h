@@ -12,6 +12,8 @@
 
 #include "gui/list_input.h"
 
+class QTimer;
+
 namespace drelm::client {
 class TListModel;
 }
@@ -30,7 +32,8 @@ struct TListViewOptions {
   std::set<std::string> DropSources;
   bool DropFiles = true;
   // The queue: its selected rows can be dragged onto one of its own rows to
-  // reorder them (with a drop indicator, scrolling near the edges).
+  // reorder them (with a drop indicator; near the top or bottom edge the
+  // list scrolls by 24 pixels every 100 ms).
   bool ReorderRows = false;
 };
 
@@ -72,8 +75,10 @@ class TListView : public QTreeView {
   TListModelAdapter* adapter_;
   TListInput input_;
   TListViewOptions options_;
-  bool showing_ = false;       // the view is taking the logic's selection
-  bool dropAccepted_ = false;  // what the drag that entered carries is taken
+  bool showing_ = false;           // the view is taking the logic's selection
+  bool dropAccepted_ = false;      // what the drag that entered carries is taken
+  QTimer* scrollTimer_ = nullptr;  // scrolls a queue that rows are dragged over
+  int scrollStep_ = 0;             // pixels per tick: up negative, down positive
 };
 
 }  // namespace drelm::gui

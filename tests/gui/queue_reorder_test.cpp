@@ -8,7 +8,10 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <memory>
 
 #include "client/main_form.h"
@@ -43,12 +46,7 @@ class QueueReorder : public ::testing::Test {
       info->ThreadRefs = 1;  // taken: no worker is started
       return info;
     }());
-    for (const char* name : {"a", "b", "c", "d", "e"}) {
-      auto job = std::make_unique<drelm::engine::TFTPJob>();
-      job->SetServerInfo(account);
-      job->FileName = name;
-      form.Queue().AppendQueueRow(std::move(job));
-    }
+    for (const char* name : {"a", "b", "c", "d", "e"}) Append(name);
     TListViewOptions options;
     options.MultiSelect = true;
     options.ReorderRows = true;
@@ -63,6 +61,26 @@ class QueueReorder : public ::testing::Test {
     view.reset();
     form.Queue().ClearQueue();
     account->ThreadRefs = 0;
+  }
+  void Append(const std::string& name) {
+    auto job = std::make_unique<drelm::engine::TFTPJob>();
+    job->SetServerInfo(account);
+    job->FileName = name;
+    form.Queue().AppendQueueRow(std::move(job));
+  }
+  // Moves the drag to `at`; true when it may be dropped there.
+  bool MoveTo(QMimeData& data, QPoint at) {
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    return move.isAccepted();
+  }
+  // One tick of the view's scroll timer, when it runs; the scroll position after it.
+  int Tick(QTimer& timer) {
+    if (timer.isActive()) {
+      QTimerEvent tick(timer.timerId());
+      QApplication::sendEvent(&timer, &tick);
+    }
+    return view->verticalScrollBar()->value();
   }
   std::vector<std::string> Queued() const {
     std::vector<std::string> names;
@@ -112,6 +130,41 @@ TEST_F(QueueReorder, OtherListsRowsAndDropsBelowTheRowsAreRefused) {
   ASSERT_FALSE(view->indexAt(belowTheRows).isValid());
   EXPECT_FALSE(DropAt(*own, belowTheRows));
   EXPECT_THAT(Queued(), ElementsAre("a", "b", "c", "d", "e"));
+}
+
+TEST_F(QueueReorder, DraggingNearTheTopOrBottomEdgeScrollsBy24PixelsATick) {
+  for (int i = 0; i < 60; ++i) Append("more" + std::to_string(i));
+  auto* timer = view->findChild<QTimer*>("ScrollTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 100);
+  std::unique_ptr<QMimeData> own(MakeListRowsData(main_names::kQueueList));
+  const int height = view->viewport()->height();
+  const int x = view->viewport()->width() / 2;
+  QDragEnterEvent enter(QPoint(x, height / 2), Qt::MoveAction, own.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(view->viewport(), &enter);
+
+  const struct {
+    const char* where;
+    int y;
+    int scrolled;  // the scroll position after one tick
+  } steps[] = {
+      {"near the bottom", height - 10, 24},
+      {"still there", height - 10, 48},
+      {"between the edges", height / 2, 48},
+      {"near the top", 10, 24},
+      {"at the very top", 1, 0},
+      {"the top stops there", 1, 0},
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(MoveTo(*own, QPoint(x, step.y))) << step.where;
+    EXPECT_EQ(timer->isActive(), step.y != height / 2) << step.where;
+    EXPECT_EQ(Tick(*timer), step.scrolled) << step.where;
+  }
+  MoveTo(*own, QPoint(x, height - 10));
+  ASSERT_TRUE(timer->isActive());
+  QDropEvent drop(QPointF(x, height - 10), Qt::MoveAction, own.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(view->viewport(), &drop);
+  EXPECT_FALSE(timer->isActive()) << "the drop ends the scrolling";
 }
 
 }  // namespace
