@@ -210,6 +210,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // remote pane: uploads (folders as local walks) into its current folder.
   void RemoteListViewDropFiles(const std::vector<std::string>& paths);
   void QueueListKeyUp(TListKey key);
+  // The queue's selected rows dropped onto row `targetRow` of the queue: moved
+  // there in one batch, then nothing is selected. No row under the point, no move.
+  void QueueListDragDrop(int targetRow);
   // "Clear Queue".
   void ToolButton18Click();
   // The failure list: "Clear List", "Resubmit Job" and the Delete key.
@@ -260,7 +263,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // drag between the panes; `localPaths` empty), or local files from the
   // desktop's file manager (`source` empty; absolute paths, already checked
   // to hold no NUL, CR or LF).
-  void ListDrop(std::string_view target, std::string_view source, const std::vector<std::string>& localPaths);
+  // `targetRow` is the row under the point of the drop (-1 for none).
+  void ListDrop(std::string_view target, std::string_view source, const std::vector<std::string>& localPaths,
+                int targetRow = -1);
 
   // ---- shared by the window's parts --------------------------------------------------
   using forms::TForm::EnableByTag;

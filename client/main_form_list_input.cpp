@@ -48,7 +48,12 @@ void TMainForm::ListColumnClick(std::string_view list, int column) {
 }
 
 void TMainForm::ListDrop(std::string_view target, std::string_view source,
-                         const std::vector<std::string>& localPaths) {
+                         const std::vector<std::string>& localPaths, int targetRow) {
+  if (target == main_names::kQueueList) {
+    // The queue takes only its own rows.
+    if (source == main_names::kQueueList) QueueListDragDrop(targetRow);
+    return;
+  }
   if (!source.empty()) ListViewDrop(target, source);
   if (source.empty() && target == main_names::kRemoteList) RemoteListViewDropFiles(localPaths);
 }

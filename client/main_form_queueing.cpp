@@ -231,6 +231,13 @@ void TMainForm::QueueListKeyUp(TListKey key) {
   queue_.RemoveQueueRows(queueLists_.QueueModel().SelectedRows());
 }
 
+void TMainForm::QueueListDragDrop(int targetRow) {
+  if (targetRow < 0 || targetRow >= queue_.Count()) return;
+  TQueueListModel& model = queueLists_.QueueModel();
+  queue_.MoveQueueRows(model.SelectedRows(), targetRow);
+  model.ClearSelection();
+}
+
 void TMainForm::ToolButton18Click() {
   queue_.ClearQueue();
   queue_.UpdateQueueCount();

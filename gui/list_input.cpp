@@ -14,7 +14,8 @@ TListInput InputOf(client::TMainForm& form) {
   };
   input.ColumnClick = [&form](std::string_view list, int column) { form.ListColumnClick(list, column); };
   input.Drop = [&form](std::string_view target, std::string_view source,
-                       const std::vector<std::string>& paths) { form.ListDrop(target, source, paths); };
+                       const std::vector<std::string>& paths,
+                       int targetRow) { form.ListDrop(target, source, paths, targetRow); };
   return input;
 }
 

@@ -25,8 +25,10 @@ struct TListInput {
   std::function<void(std::string_view list, client::TListKey key, bool shift)> KeyUp;
   std::function<void(std::string_view list, int column)> ColumnClick;
   // Rows of the list `source` dropped on `target`, or (source empty) local
-  // files dropped from the desktop's file manager.
-  std::function<void(std::string_view target, std::string_view source, const std::vector<std::string>& paths)>
+  // files dropped from the desktop's file manager; `targetRow` is the row
+  // under the point of the drop (-1 for none).
+  std::function<void(std::string_view target, std::string_view source, const std::vector<std::string>& paths,
+                     int targetRow)>
       Drop;
 };
 

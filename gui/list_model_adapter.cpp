@@ -4,6 +4,7 @@
 
 #include "gui/file_images.h"
 #include "gui/form_binder.h"
+#include "gui/list_drag.h"
 
 namespace drelm::gui {
 
@@ -73,8 +74,11 @@ bool TListModelAdapter::setHeaderData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags TListModelAdapter::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
+         Qt::ItemNeverHasChildren;
 }
+
+QStringList TListModelAdapter::mimeTypes() const { return {QString::fromLatin1(kListRowsMimeType)}; }
 
 void TListModelAdapter::RowsReset() {
   changing_ = true;

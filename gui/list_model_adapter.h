@@ -42,6 +42,10 @@ class TListModelAdapter : public QAbstractTableModel, public client::TListModelL
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The rows of our own lists can be dropped onto a row (the view decides
+  // whether it takes them); Qt then places its drop indicator.
+  QStringList mimeTypes() const override;
+  Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
 
   // ---- client::TListModelListener --------------------------------------------
   void RowsReset() override;

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "client/list_model.h"
@@ -18,6 +20,12 @@
 namespace drelm::gui {
 
 namespace {
+
+// A drag of the queue's rows near its top or bottom edge scrolls it by a
+// step every interval.
+constexpr int kReorderScrollMargin = 32;
+constexpr int kReorderScrollStep = 24;
+constexpr int kReorderScrollInterval = 100;
 
 struct TKeyMap {
   int Key;
@@ -62,10 +70,21 @@ TListView::TListView(std::string name, client::TListModel* model, const std::vec
   header()->setStretchLastSection(true);
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(false);
-  setDragEnabled(options_.DragAndDrop);
-  setAcceptDrops(options_.DragAndDrop);
-  setDropIndicatorShown(false);
-  if (options_.DragAndDrop) setDragDropMode(QAbstractItemView::DragDrop);
+  const bool drags = options_.DragAndDrop || options_.ReorderRows;
+  setDragEnabled(drags);
+  setAcceptDrops(drags);
+  setDropIndicatorShown(options_.ReorderRows);
+  if (drags)
+    setDragDropMode(options_.ReorderRows ? QAbstractItemView::InternalMove : QAbstractItemView::DragDrop);
+  if (options_.ReorderRows) {
+    setAutoScroll(false);  // the scroll timer below does it, pixel by pixel
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setObjectName("ScrollTimer");
+    scrollTimer_->setInterval(kReorderScrollInterval);
+    connect(scrollTimer_, &QTimer::timeout, this,
+            [this] { verticalScrollBar()->setValue(verticalScrollBar()->value() + scrollStep_); });
+  }
 
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReportSelection(); });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportSelection(); });
@@ -156,18 +175,29 @@ void TListView::keyReleaseEvent(QKeyEvent* event) {
 
 // The logic knows which rows are selected; the drag only names the list.
 void TListView::startDrag(Qt::DropActions /*supportedActions*/) {
-  if (!options_.DragAndDrop || selectionModel()->selectedRows().isEmpty()) return;
+  if (!(options_.DragAndDrop || options_.ReorderRows) || selectionModel()->selectedRows().isEmpty()) return;
   ReportSelection();
   auto* drag = new QDrag(this);
   drag->setMimeData(MakeListRowsData(name_));
-  drag->exec(Qt::CopyAction, Qt::CopyAction);
+  const Qt::DropAction action = options_.ReorderRows ? Qt::MoveAction : Qt::CopyAction;
+  drag->exec(action, action);
+  // The drag has ended, dropped or not.
+  if (scrollTimer_ != nullptr) scrollTimer_->stop();
+  viewport()->update();
 }
 
 bool TListView::Accepts(const QMimeData* data) const {
-  if (data == nullptr || !options_.DragAndDrop) return false;
-  if (std::optional<std::string> source = ListRowsSource(*data))
-    return *source != name_ && options_.DropSources.count(*source) != 0;
+  if (data == nullptr) return false;
+  std::optional<std::string> source = ListRowsSource(*data);
+  if (options_.ReorderRows) return source && *source == name_;
+  if (!options_.DragAndDrop) return false;
+  if (source) return *source != name_ && options_.DropSources.count(*source) != 0;
   return options_.DropFiles && !DroppedLocalPaths(*data).empty();
+}
+
+// Rows are reordered only by a drop onto a row.
+bool TListView::Takes(const QDropEvent& event) const {
+  return dropAccepted_ && (!options_.ReorderRows || indexAt(event.position().toPoint()).isValid());
 }
 
 // The drag's data is looked at once, when it enters.
@@ -180,8 +210,18 @@ void TListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TListView::dragMoveEvent(QDragMoveEvent* event) {
-  QTreeView::dragMoveEvent(event);  // scrolls near the edges
-  if (dropAccepted_)
+  QTreeView::dragMoveEvent(event);  // scrolls near the edges, places the indicator
+  if (scrollTimer_ != nullptr) {
+    // Near an edge the timer scrolls; it goes on when the drag leaves the
+    // list there, and stops when the drag comes back between the edges.
+    const int y = event->position().toPoint().y();
+    scrollStep_ = y < kReorderScrollMargin ? -kReorderScrollStep : kReorderScrollStep;
+    if (y < kReorderScrollMargin || y > viewport()->height() - kReorderScrollMargin)
+      scrollTimer_->start();
+    else
+      scrollTimer_->stop();
+  }
+  if (Takes(*event))
     event->acceptProposedAction();
   else
     event->ignore();
@@ -189,18 +229,21 @@ void TListView::dragMoveEvent(QDragMoveEvent* event) {
 
 void TListView::dropEvent(QDropEvent* event) {
   stopAutoScroll();
+  if (scrollTimer_ != nullptr) scrollTimer_->stop();
   setState(NoState);
   const QMimeData* data = event->mimeData();
-  if (!Accepts(data) || !input_.Drop) {
+  dropAccepted_ = Accepts(data);
+  if (!Takes(*event) || !input_.Drop) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
+  const int targetRow = indexAt(event->position().toPoint()).row();
   if (std::optional<std::string> source = ListRowsSource(*data)) {
-    input_.Drop(name_, *source, {});
+    input_.Drop(name_, *source, {}, targetRow);
     return;
   }
-  input_.Drop(name_, "", DroppedLocalPaths(*data));
+  input_.Drop(name_, "", DroppedLocalPaths(*data), targetRow);
 }
 
 }  // namespace drelm::gui

@@ -12,6 +12,8 @@
 
 #include "gui/list_input.h"
 
+class QTimer;
+
 namespace drelm::client {
 class TListModel;
 }
@@ -29,6 +31,10 @@ struct TListViewOptions {
   bool DragAndDrop = false;
   std::set<std::string> DropSources;
   bool DropFiles = true;
+  // The queue: its selected rows can be dragged onto one of its own rows to
+  // reorder them (with a drop indicator; near the top or bottom edge the
+  // list scrolls by 24 pixels every 100 ms).
+  bool ReorderRows = false;
 };
 
 class TListView : public QTreeView {
@@ -62,13 +68,17 @@ class TListView : public QTreeView {
   // The logic's selection and focused row into the view.
   void ShowModelSelection();
   bool Accepts(const QMimeData* data) const;
+  // The drag that entered may be dropped at the event's point.
+  bool Takes(const QDropEvent& event) const;
 
   std::string name_;
   TListModelAdapter* adapter_;
   TListInput input_;
   TListViewOptions options_;
-  bool showing_ = false;       // the view is taking the logic's selection
-  bool dropAccepted_ = false;  // what the drag that entered carries is taken
+  bool showing_ = false;           // the view is taking the logic's selection
+  bool dropAccepted_ = false;      // what the drag that entered carries is taken
+  QTimer* scrollTimer_ = nullptr;  // scrolls a queue that rows are dragged over
+  int scrollStep_ = 0;             // pixels per tick: up negative, down positive
 };
 
 }  // namespace drelm::gui

@@ -206,6 +206,8 @@ TListView* TMainWindow::MakeList(const char* name, QWidget* parent) {
     // Files from the desktop are uploads: only the remote pane takes them.
     options.DropFiles = !local;
   }
+  // The queue's rows are reordered by dragging them within it.
+  options.ReorderRows = element.Name == main_names::kQueueList;
   auto* list =
       new TListView(name, form_.ListModel(name), element.Items, &images_, InputOf(form_), options, parent);
   for (const TColumnWidths& widths : kColumnWidths) {

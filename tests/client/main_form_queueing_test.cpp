@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 
 #include "client/pane_sort.h"
 #include "client/transfer_queue.h"
@@ -336,6 +337,44 @@ TEST_F(QueueListCommands, DeleteRemovesExactlyTheSelectedQueueRows) {
   form.Click(main_names::kClearQueueButton);
   EXPECT_TRUE(Queued().empty());
   EXPECT_EQ(Count(), "0 Items queued.");
+}
+
+TEST_F(QueueListCommands, DraggingSelectedRowsOntoARowMovesTheirJobs) {
+  const struct {
+    const char* name;
+    std::vector<int> selected;
+    int target;
+    const char* source;
+    std::string order;
+  } cases[] = {
+      {"all above the target come after it", {0, 1}, 3, main_names::kQueueList, "cdabef"},
+      {"all below the target come before it", {4, 5}, 1, main_names::kQueueList, "aefbcd"},
+      {"both sides", {0, 4}, 2, main_names::kQueueList, "bceadf"},
+      {"both sides, three rows", {0, 2, 5}, 3, main_names::kQueueList, "bdafce"},
+      {"the target among the selected", {1, 2, 3}, 2, main_names::kQueueList, "abdcef"},
+      {"a single row onto the first", {4}, 0, main_names::kQueueList, "eabcdf"},
+      {"nothing selected", {}, 2, main_names::kQueueList, "abcdef"},
+      {"no row under the point", {0, 1}, -1, main_names::kQueueList, "abcdef"},
+      {"rows of another list", {0, 1}, 3, main_names::kLocalList, "abcdef"},
+  };
+  TListModel& model = *form.ListModel(main_names::kQueueList);
+  for (const auto& c : cases) {
+    form.Queue().ClearQueue();
+    Queue({"a", "b", "c", "d", "e", "f"});
+    std::map<std::string, const TFTPJob*> jobs;
+    for (int i = 0; i < form.Queue().Count(); ++i) jobs[form.Queue().Job(i).FileName] = &form.Queue().Job(i);
+    model.ViewSelected(c.selected, c.selected.empty() ? -1 : c.selected.back());
+    form.ListDrop(main_names::kQueueList, c.source, {}, c.target);
+    std::string order;
+    for (const std::string& name : Queued()) order += name.back();
+    EXPECT_EQ(order, c.order) << c.name;
+    ASSERT_EQ(form.Queue().Count(), 6) << c.name;
+    for (int i = 0; i < form.Queue().Count(); ++i)
+      EXPECT_EQ(&form.Queue().Job(i), jobs[form.Queue().Job(i).FileName]) << c.name << ": moved, not copied";
+    const bool moved = c.target >= 0 && std::string_view(c.source) == main_names::kQueueList;
+    EXPECT_EQ(model.SelectedCount(), moved ? 0 : static_cast<int>(c.selected.size())) << c.name;
+  }
+  EXPECT_EQ(account->JobRefs, 6) << "no job was destroyed or made";
 }
 
 TEST_F(QueueListCommands, FailureListButtonsAndDeleteActOnTheSelectedRows) {

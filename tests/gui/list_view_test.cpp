@@ -163,8 +163,9 @@ class ListViewInput : public ::testing::Test {
       record("column " + std::to_string(column));
     };
     input.Drop = [this, record](std::string_view target, std::string_view source,
-                                const std::vector<std::string>& paths) {
-      record("drop " + std::string(target) + " <- " + std::string(source));
+                                const std::vector<std::string>& paths, int targetRow) {
+      record("drop " + std::string(target) + " <- " + std::string(source) + " at " +
+             std::to_string(targetRow));
       dropped = paths;
     };
     auto view = std::make_unique<TListView>(
@@ -355,7 +356,7 @@ TEST_F(ListViewDrops, LocalFilesFromTheDesktopArriveAsPaths) {
                "file:///home/user/a%20b.txt\r\nfile://elsewhere.example/x\r\nfile:///home/user/c\r\n");
   EXPECT_TRUE(Drop(*view, data));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].What, "drop LocalListView <- ");
+  EXPECT_EQ(seen[0].What, "drop LocalListView <-  at 0");
   EXPECT_THAT(dropped, ElementsAre("/home/user/a b.txt", "/home/user/c"));
 }
 
@@ -364,7 +365,7 @@ TEST_F(ListViewDrops, RowsOfTheOtherPaneArriveWithTheirSource) {
   std::unique_ptr<QMimeData> rows(MakeListRowsData("RemoteListView"));
   EXPECT_TRUE(Drop(*view, *rows));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].What, "drop LocalListView <- RemoteListView");
+  EXPECT_EQ(seen[0].What, "drop LocalListView <- RemoteListView at 0");
   EXPECT_TRUE(dropped.empty());
 }
 
