@@ -107,7 +107,9 @@ class QueueReorder : public ::testing::Test {
 
   TMainForm form{TMainFormHost{}};
   drelm::engine::TFTPServerInfo* account = nullptr;
-  drelm::gui::TFileImages images{QApplication::style()};
+  // The style exists once the application does: made first when this test
+  // runs alone in its process.
+  drelm::gui::TFileImages images{(drelm::gui::test::App(), QApplication::style())};
   std::unique_ptr<TListView> view;
 };
 
