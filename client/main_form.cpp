@@ -61,10 +61,6 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   RegisterListModel(main_names::kFailureList, &queueLists_.FailureModel());
   events_.Bind();
   sounds_ = host_.Sounds;
-  if (sounds_ == nullptr) {
-    ownSounds_ = std::make_unique<platform::TProcessSoundPlayer>();
-    sounds_ = ownSounds_.get();
-  }
   RegisterListModel(main_names::kDownloadList, &events_.Downloads());
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;
