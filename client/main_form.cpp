@@ -61,6 +61,9 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   RegisterListModel(main_names::kFailureList, &queueLists_.FailureModel());
   events_.Bind();
   sounds_ = host_.Sounds;
+  recentDownloads_.OnError = [this](const std::string& error) {
+    AddLogLine("! Could not add downloaded files to Recent Files: " + error);
+  };
   RegisterListModel(main_names::kDownloadList, &events_.Downloads());
   // The design-time values of the controller; the settings replace most.
   DrelmControl1.UseProxy = false;

@@ -17,6 +17,7 @@
 
 #include "bookmarks/password_form.h"
 #include "client/archive_member_list.h"
+#include "client/change_local_dir_form.h"
 #include "client/change_remote_dir_form.h"
 #include "client/dir_browser.h"
 #include "client/dir_cache.h"
@@ -28,6 +29,7 @@
 #include "client/main_view.h"
 #include "client/pane_model.h"
 #include "client/queue_lists.h"
+#include "client/recent_downloads.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
 #include "forms/form.h"
@@ -85,6 +87,8 @@ struct TMainFormHost {
   std::function<std::unique_ptr<forms::TFormView>(bookmarks::TPasswordForm&)> MakePasswordView;
   // Plays the event sounds; none given: the desktop's player program.
   platform::TSoundPlayer* Sounds = nullptr;
+  // The desktop's list of recently used files; empty: downloads are not added.
+  std::filesystem::path RecentFiles;
 };
 
 class TMainForm : public forms::TForm, public settings::TSettingsWindow {
@@ -161,6 +165,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   services::TDirChangeNotify DirChangeNotify1;
   TDirCache DirCache;
   TChangeRemoteDirForm ChangeRemoteDirForm;
+  TChangeLocalDirForm ChangeLocalDirForm;
   TPaneModel& LocalPane() { return localPane_; }
   TPaneModel& RemotePane() { return remotePane_; }
   // A listing of the main connection's current directory, with progress.
@@ -170,6 +175,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool DirListTimerRunning() const { return dirListTimer_ != 0; }
   void RefreshButtonClick();
   void ChangeRemoteDirClick();
+  // The local change-directory dialog; on OK the local pane changes to its path.
+  void ChangeLocalDirClick();
   void CheckRemoteChange();
   void CheckLocalChange();
   void RefreshLocalList();
@@ -244,6 +251,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void RemoteListViewExit();
   void Panel6Click();
   void Panel7Click();
+  // A double click on the remote strip opens the change-directory dialog
+  // while "Change Dir" is enabled.
+  void Panel7DblClick();
 
   // ---- report lists (forwarded by the view) ----------------------------------------
   // The model behind a report list element; nullptr for a list without rows.
@@ -413,6 +423,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool closed_ = false;
   std::unique_ptr<platform::TSoundPlayer> ownSounds_;
   platform::TSoundPlayer* sounds_ = nullptr;
+  TRecentDownloads recentDownloads_{host_.Loop, host_.RecentFiles};
   // After the queue, whose handlers it wraps.
   friend class TMainFormEvents;
   TMainFormEvents events_{*this};

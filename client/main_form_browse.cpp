@@ -36,6 +36,7 @@ void TMainForm::WireBrowsing() {
   OnClick(main_names::kRefreshButton, [this] { RefreshButtonClick(); });
   OnClick(main_names::kChangeDirButton, [this] { ChangeRemoteDirClick(); });
   OnClick(main_names::kRemoteChangeDirItem, [this] { ChangeRemoteDirClick(); });
+  OnClick(main_names::kLocalChangeDirItem, [this] { ChangeLocalDirClick(); });
   OnClick(main_names::kLocalUpdatesButton, [this] { SpeedButton1Click(); });
   OnClick(main_names::kLoadQueueItem, [this] { LoadQueueClick(); });
   OnClick(main_names::kLoadQueueButton, [this] { LoadQueueClick(); });
@@ -60,6 +61,14 @@ void TMainForm::DirBrowser1ChangeDir() {
   FillFileList(TPane::Local);
   CheckLocalChange();
   DirChangeNotify1.SetDirectory(DirBrowser1.Directory());
+  ChangeLocalDirForm.SetTreeDirectory(DirBrowser1.Directory());
+}
+
+void TMainForm::ChangeLocalDirClick() {
+  ChangeLocalDirForm.SetTreeDirectory(DirBrowser1.Directory());
+  if (ChangeLocalDirForm.Execute() != forms::mrOK) return;
+  // A folder that cannot be entered leaves the pane where it was.
+  DirBrowser1.ChangeDir(ChangeLocalDirForm.Path());
 }
 
 void TMainForm::RefreshLocalList() {

@@ -230,6 +230,8 @@ void TMainFormEvents::DownloadCompleted(TDrelm& worker) {
   const TFTPJob& job = worker.Job;
   std::string line = job.LocalDir + job.FileName + " <- " + Host(worker) + ":" + job.RemoteDir + job.FileName;
   // The download check lists no members.
+  if (form_.DataModule1 && form_.DataModule1->Bool("AddToRecent").Value())
+    form_.recentDownloads_.Add(job.LocalDir + job.FileName);
   form_.collectArchiveMembers_ = false;
   archiveViewer_.Filename = job.LocalDir + job.FileName;
   if (!archiveViewer_.Examine()) {

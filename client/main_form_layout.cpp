@@ -16,6 +16,8 @@ void TMainForm::WireLayout() {
   OnExit(main_names::kRemoteList, [this] { RemoteListViewExit(); });
   OnClick(main_names::kLocalHeader, [this] { Panel6Click(); });
   OnClick(main_names::kRemoteHeader, [this] { Panel7Click(); });
+  OnDoubleClick(main_names::kLocalHeader, [this] { ChangeLocalDirClick(); });
+  OnDoubleClick(main_names::kRemoteHeader, [this] { Panel7DblClick(); });
 }
 
 // ---- status bar ------------------------------------------------------------------------
@@ -76,6 +78,10 @@ void TMainForm::Panel6Click() { Focus(main_names::kLocalList); }
 void TMainForm::Panel7Click() {
   const forms::TElement& remote = Element(main_names::kRemoteList);
   if (remote.Enabled && remote.Visible) Focus(main_names::kRemoteList);
+}
+
+void TMainForm::Panel7DblClick() {
+  if (Enabled(main_names::kChangeDirButton)) ChangeRemoteDirClick();
 }
 
 }  // namespace drelm::client

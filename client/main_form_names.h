@@ -166,6 +166,7 @@ inline constexpr const char* kLocalSortByDateItem = "SortbyDate1";
 inline constexpr const char* kLocalDirsFirstItem = "Dirsfirst1";
 inline constexpr const char* kLocalPopupUploadItem = "UploadFiles2";
 inline constexpr const char* kRemotePopupDownloadItem = "DownloadSelected1";
+inline constexpr const char* kLocalPopupChangeDirItem = "ChangeDirectory3";
 inline constexpr const char* kRemotePopupChangeDirItem = "ChangeDirectory4";
 inline constexpr const char* kRemoteSortMenu = "SortOrder2";
 inline constexpr const char* kRemoteUnsortedItem = "Unsorted2";

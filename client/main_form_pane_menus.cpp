@@ -45,6 +45,7 @@ void TMainForm::BuildPaneMenus() {
   };
   item(main_names::kLocalPopupUploadItem, main_names::kLocalPopupMenu, "Upload Files");
   item(main_names::kRemotePopupDownloadItem, main_names::kRemotePopupMenu, "Download Selected");
+  item(main_names::kLocalPopupChangeDirItem, main_names::kLocalPopupMenu, "Change Directory");
   item(main_names::kChangeDriveMenu, main_names::kLocalPopupMenu, "Change Drive");
   const char* unsorted[2] = {"Unsorted", "Unsorted (but Dirs first)"};
   for (const TPane pane : {TPane::Local, TPane::Remote}) {
@@ -73,6 +74,7 @@ void TMainForm::WirePaneMenus() {
   OnClick(main_names::kLocalPopupUploadItem, [this] { UploadButtonClick(); });
   OnClick(main_names::kRemotePopupDownloadItem, [this] { DownloadButtonClick(); });
   OnClick(main_names::kRemotePopupChangeDirItem, [this] { ChangeRemoteDirClick(); });
+  OnClick(main_names::kLocalPopupChangeDirItem, [this] { ChangeLocalDirClick(); });
   OnClick(main_names::kLocalPopupMenu, [this] { LocalMenuPopup(); });
   OnClick(main_names::kRemotePopupMenu, [this] { RemoteMenuPopup(); });
   OnClick(main_names::kLocalMenu, [this] { Local1Click(); });

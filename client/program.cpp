@@ -13,7 +13,9 @@ TDrelmProgram::~TDrelmProgram() {
     mainForm_->OptionsForm = nullptr;
   }
   if (mainForm_) mainForm_->ChangeRemoteDirForm.AttachTreeView(nullptr);
+  if (mainForm_) mainForm_->ChangeLocalDirForm.AttachView(nullptr);
   changeRemoteDirView_.reset();
+  changeLocalDirView_.reset();
   connectView_.reset();
   optionsView_.reset();
   connectForm_.reset();
@@ -87,16 +89,24 @@ void TDrelmProgram::Start(const std::vector<std::string>& arguments) {
   connectForm_->AttachView(connectView_.get());
   Step();
   mainForm_->ConnectForm = connectForm_.get();
-  try {
-    mainForm_->Resloader1.TranslateForm(mainForm_->ChangeRemoteDirForm, change_remote_dir_names::kForm);
-  } catch (const std::exception& error) {
-    // A language file made before the dialog had texts of its own leaves
-    // it in English.
-    if (std::string(error.what()) != language::kSectionNotFoundText) mainForm_->ShowError(error.what());
-  }
+  // A language file made before a dialog had texts of its own leaves that
+  // dialog in English.
+  const auto translate = [this](forms::TForm& form, const char* section) {
+    try {
+      mainForm_->Resloader1.TranslateForm(form, section);
+    } catch (const std::exception& error) {
+      if (std::string(error.what()) != language::kSectionNotFoundText) mainForm_->ShowError(error.what());
+    }
+  };
+  translate(mainForm_->ChangeRemoteDirForm, change_remote_dir_names::kForm);
+  translate(mainForm_->ChangeLocalDirForm, change_local_dir_names::kForm);
   if (host_.MakeChangeRemoteDirView) {
     changeRemoteDirView_ = host_.MakeChangeRemoteDirView(mainForm_->ChangeRemoteDirForm);
     mainForm_->ChangeRemoteDirForm.AttachTreeView(changeRemoteDirView_.get());
+  }
+  if (host_.MakeChangeLocalDirView) {
+    changeLocalDirView_ = host_.MakeChangeLocalDirView(mainForm_->ChangeLocalDirForm);
+    mainForm_->ChangeLocalDirForm.AttachView(changeLocalDirView_.get());
   }
   Step();
   Step();

@@ -33,6 +33,7 @@ struct TProgramHost : TMainFormHost {
   std::function<std::unique_ptr<forms::TFormView>(settings::TOptionsForm&)> MakeOptionsView;
   std::function<std::unique_ptr<forms::TFormView>(settings::TConnectForm&)> MakeConnectView;
   std::function<std::unique_ptr<TChangeRemoteDirView>(TChangeRemoteDirForm&)> MakeChangeRemoteDirView;
+  std::function<std::unique_ptr<forms::TFormView>(TChangeLocalDirForm&)> MakeChangeLocalDirView;
   settings::TOptionsChoosers* Choosers = nullptr;
   // The settings store; empty: the user's own.
   std::filesystem::path SettingsFile;
@@ -68,6 +69,7 @@ class TDrelmProgram {
   std::unique_ptr<forms::TFormView> optionsView_;
   std::unique_ptr<forms::TFormView> connectView_;
   std::unique_ptr<TChangeRemoteDirView> changeRemoteDirView_;
+  std::unique_ptr<forms::TFormView> changeLocalDirView_;
 };
 
 }  // namespace drelm::client

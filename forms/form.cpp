@@ -228,6 +228,12 @@ void TForm::UserClick(const std::string& name) {
   Run(onClick_, name);
 }
 
+void TForm::UserDoubleClick(const std::string& name) {
+  const TElement& element = Element(name);
+  if (!element.Enabled) return;
+  Run(onDoubleClick_, name);
+}
+
 void TForm::UserSetText(const std::string& name, const std::string& text) {
   TElement& element = Mutable(name);
   if (element.Text == text) return;
@@ -257,6 +263,11 @@ void TForm::UserExit(const std::string& name) { Run(onExit_, name); }
 void TForm::OnClick(const std::string& name, THandler handler) {
   Element(name);
   onClick_[name] = std::move(handler);
+}
+
+void TForm::OnDoubleClick(const std::string& name, THandler handler) {
+  Element(name);
+  onDoubleClick_[name] = std::move(handler);
 }
 
 void TForm::OnChange(const std::string& name, THandler handler) {

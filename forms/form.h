@@ -88,6 +88,7 @@ class TForm : public language::TTranslationTarget {
 
   // ---- user input (from the view) ---------------------------------------------------
   void UserClick(const std::string& name);
+  void UserDoubleClick(const std::string& name);
   void UserSetText(const std::string& name, const std::string& text);
   void UserSetChecked(const std::string& name, bool checked);
   void UserSetValue(const std::string& name, int value);
@@ -96,6 +97,7 @@ class TForm : public language::TTranslationTarget {
 
   // ---- handlers ----------------------------------------------------------------------
   void OnClick(const std::string& name, THandler handler);
+  void OnDoubleClick(const std::string& name, THandler handler);
   void OnChange(const std::string& name, THandler handler);
   void OnEnter(const std::string& name, THandler handler);
   void OnExit(const std::string& name, THandler handler);
@@ -133,6 +135,7 @@ class TForm : public language::TTranslationTarget {
   std::vector<std::unique_ptr<TElement>> elements_;
   std::map<std::string, TElement*> byName_;
   std::map<std::string, THandler> onClick_;
+  std::map<std::string, THandler> onDoubleClick_;
   std::map<std::string, THandler> onChange_;
   std::map<std::string, THandler> onEnter_;
   std::map<std::string, THandler> onExit_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
@@ -25,6 +26,7 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   host.Loop = &loop_;
   host.ProgramDir = options_.ProgramDir;
   host.HelpFile = options_.HelpFile;
+  host.RecentFiles = options_.RecentFiles;
   host.Desktop = &desktop_;
   host.Pause = [this](std::int64_t ms) { loop_.RunUntil([] { return false; }, ms); };
   host.Splash = splash.get();
@@ -48,6 +50,9 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   };
   host.MakeChangeRemoteDirView = [this](client::TChangeRemoteDirForm& form) {
     return std::make_unique<TChangeRemoteDirDialog>(form, window_);
+  };
+  host.MakeChangeLocalDirView = [this](client::TChangeLocalDirForm& form) {
+    return std::make_unique<TChangeLocalDirDialog>(form, window_);
   };
   host.MakePasswordView = [this](bookmarks::TPasswordForm& form) {
     return std::make_unique<TFormDialog>(form, window_);

@@ -20,6 +20,7 @@ struct TDesktopClientOptions {
   std::string HelpFile;
   std::filesystem::path SettingsFile;  // empty: the user's own store
   bool ShowSplash = true;
+  std::filesystem::path RecentFiles;  // the desktop's recently used files; empty: none kept
 };
 
 class TDesktopClient {

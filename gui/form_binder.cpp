@@ -25,7 +25,8 @@ using forms::TElementProperty;
 
 namespace {
 
-// Focus changes of a list, and clicks on a panel, reported to the logic.
+// Focus changes of a list, and clicks and double clicks on a panel, reported
+// to the logic.
 // Focus lost to a popup menu or to another window is no move inside the
 // window, so it is not reported.
 class TInputForwarder : public QObject {
@@ -50,6 +51,9 @@ class TInputForwarder : public QObject {
                 static_cast<QMouseEvent*>(event)->position().toPoint())) {
           form_.UserClick(name_);
         }
+        break;
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) form_.UserDoubleClick(name_);
         break;
       default:
         break;

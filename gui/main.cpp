@@ -2,12 +2,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
+#include "platform/recent_files.h"
 
 namespace {
 
@@ -20,18 +24,46 @@ void RequestClose(int) {
   [[maybe_unused]] const ssize_t written = write(closeRequestPipe[1], &byte, 1);
 }
 
+// The help beside the program (a build folder), in the documentation folder
+// of the installation the program lies in (moved as a whole), or where it
+// was installed.
+std::string HelpFile(const std::filesystem::path& exe) {
+  for (const std::filesystem::path& file :
+       {exe / "help" / "index.html",
+        exe.parent_path() / "share" / "doc" / "drelmftp" / "help" / "index.html"}) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) return file.string();
+  }
+  return DRELM_HELP_INSTALLED;
+}
+
+// The icon of the installed theme, else the one beside the program.
+QIcon ProgramIcon(const std::filesystem::path& exe) {
+  QIcon icon = QIcon::fromTheme("drelmftp");
+  if (!icon.isNull()) return icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::filesystem::path file = exe / "icons" / ("drelmftp-" + std::to_string(size) + ".png");
+    icon.addFile(QString::fromStdString(file.string()), QSize(size, size));
+  }
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("DrelmFTP");
   QApplication::setQuitOnLastWindowClosed(false);
+  // The desktop entry's name: the shell matches the window with its entry
+  // (the launcher's icon, the name in the task switcher).
+  QGuiApplication::setDesktopFileName("org.drelmftp.DrelmFTP");
+  const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
+  QApplication::setWindowIcon(ProgramIcon(exe));
 
   drelm::gui::TDesktopClientOptions options;
   options.ProgramDir = drelm::gui::UserDataFolder();
-  const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
-  options.HelpFile = (exe / "help" / "index.html").string();
-  if (!std::filesystem::exists(options.HelpFile)) options.HelpFile = DRELM_HELP_INSTALLED;
+  options.HelpFile = HelpFile(exe);
+  options.RecentFiles = drelm::platform::RecentFilesPath();
 
   std::vector<std::string> arguments;
   for (const QString& argument : QCoreApplication::arguments().mid(1))

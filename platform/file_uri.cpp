@@ -65,6 +65,25 @@ std::optional<std::string> LocalPathOfFileUri(std::string_view uri, std::string_
   return DecodedPath(rest);
 }
 
+std::string FileUriOfPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  uri.reserve(uri.size() + path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri.push_back(c);
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[byte >> 4]);
+      uri.push_back(kHex[byte & 15]);
+    }
+  }
+  return uri;
+}
+
 std::vector<std::string> LocalPathsOfUriList(std::string_view list, std::string_view localHost) {
   std::vector<std::string> paths;
   while (!list.empty() && paths.size() < kMostUriListPaths) {

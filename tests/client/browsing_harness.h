@@ -44,7 +44,8 @@ class TBrowsingTest : public ::testing::Test {
   std::unique_ptr<TDrelmProgram> program;
   TRemoteTree tree;
   TScriptedFtpServer server;
-  std::vector<std::string> sent;  // commands of the main connection
+  std::vector<std::string> sent;      // commands of the main connection
+  std::filesystem::path recentFiles;  // the desktop's recent files; empty: none kept
 
   void SetUp() override {
     // One logon attempt, short waits: a refusal ends at once.
@@ -80,6 +81,7 @@ class TBrowsingTest : public ::testing::Test {
     host.Desktop = &desktop;
     host.Pause = [](std::int64_t) {};
     host.SettingsFile = folder / "settings.store";
+    host.RecentFiles = recentFiles;
     host.MakeMainView = [this](TMainForm&) {
       auto made = std::make_unique<TRecordingMainView>();
       view = made.get();

@@ -189,6 +189,22 @@ TEST_F(DownloadsTab, RealArchivesListWhatTheArchiveViewerReports) {
               ElementsAre(TMemberRow{"dir/", "0"}, TMemberRow{"file1", "18"}, TMemberRow{"file2", "18"}));
 }
 
+TEST_F(DownloadsTab, CompletedDownloadsGoToTheRecentFilesWhenTheSettingIsOn) {
+  for (const bool on : {true, false}) {
+    recentFiles = local / (on ? "on.xbel" : "off.xbel");
+    Store("AddToRecent", on ? 1 : 0);
+    TMainForm& form = StartWindow();
+    Completed(form, local / "a.zip");
+    Completed(form, local / "b c.txt");
+    program.reset();  // what is gathered is written when the window goes
+    ASSERT_EQ(std::filesystem::exists(recentFiles), on);
+    if (!on) continue;
+    const std::string list = drelm::testing::ReadFile(recentFiles);
+    EXPECT_NE(list.find("href=\"file://" + LocalDir() + "a.zip\""), std::string::npos) << list;
+    EXPECT_NE(list.find("href=\"file://" + LocalDir() + "b%20c.txt\""), std::string::npos) << list;
+  }
+}
+
 TEST(ArchiveMemberList, KeepsAtMostItsLimitOfRows) {
   TArchiveMemberList list;
   TResetCounter listener;

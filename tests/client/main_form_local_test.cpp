@@ -8,6 +8,7 @@
 
 #include "client/pane_sort.h"
 #include "tests/client/browsing_harness.h"
+#include "tests/support/scripted_form_view.h"
 
 using namespace drelm::client;
 using namespace drelm::client::test;
@@ -162,7 +163,72 @@ TEST_F(LocalPane, TheConnectDialogOpensASessionWithItsFolders) {
   EXPECT_EQ(tree.PathsShown, (std::vector<std::string>{"/pub/"}));
   EXPECT_FALSE(form.Enabled(main_names::kChangeDirButton)) << "until the change is answered";
   ASSERT_TRUE(Wait([&] { return Panel(3) == "/pub/sub/" && form.Enabled(main_names::kChangeDirButton); }));
+
+  // A double click on the remote strip opens the dialog too, but only while
+  // "Change Dir" may be used.
+  tree.OnShow = [](TChangeRemoteDirForm& f) { f.UserClick(dialog_names::kCancelButton); };
+  form.UserDoubleClick(main_names::kRemoteHeader);
+  EXPECT_EQ(tree.PathsShown, (std::vector<std::string>{"/pub/", "/pub/sub/"}));
+  form.SetEnabled(main_names::kChangeDirButton, false);
+  form.UserDoubleClick(main_names::kRemoteHeader);
+  EXPECT_EQ(tree.PathsShown.size(), 2u);
   form.ChangeRemoteDirForm.AttachTreeView(nullptr);
+}
+
+TEST_F(LocalPane, TheLocalChangeDirectoryDialogFollowsThePaneAndChangesOnOk) {
+  TMainForm& form = Start();
+  form.ChangeLocalDir(Local());
+  TChangeLocalDirForm& dialog = form.ChangeLocalDirForm;
+  EXPECT_EQ(dialog.TreeDirectory(), Local()) << "the dialog is told every new folder";
+  drelm::testing::TScriptedFormView view(dialog);
+  std::vector<std::string> shown;
+  const auto pick = [&](std::string folder, const char* button) {
+    return [&shown, folder, button](drelm::forms::TForm& f) {
+      auto& d = static_cast<TChangeLocalDirForm&>(f);
+      shown.push_back(d.Path());
+      d.UserSetText(change_local_dir_names::kTree, folder);
+      EXPECT_EQ(d.Path(), folder) << "choosing in the tree fills the path field";
+      if (button) d.UserClick(button);
+    };
+  };
+  struct TCase {
+    const char* how;  // which way the dialog is opened
+    std::function<void()> open;
+    drelm::testing::TScriptedFormView::TAction action;
+    std::string expected;  // the local folder afterwards
+  };
+  const TCase cases[] = {
+      {"menu item, OK", [&] { form.UserClick(main_names::kLocalChangeDirItem); },
+       pick(Local() + "sub/", change_local_dir_names::kOkButton), Local() + "sub/"},
+      {"strip double click, Cancel", [&] { form.UserDoubleClick(main_names::kLocalHeader); },
+       pick(Local(), change_local_dir_names::kCancelButton), Local() + "sub/"},
+      {"popup item, tree double click", [&] { form.UserClick(main_names::kLocalPopupChangeDirItem); },
+       [&](drelm::forms::TForm& f) {
+         pick(Local(), nullptr)(f);
+         f.UserDoubleClick(change_local_dir_names::kTree);
+       },
+       Local()},
+      {"typed relative path", [&] { form.UserClick(main_names::kLocalChangeDirItem); },
+       [](drelm::forms::TForm& f) {
+         f.UserSetText(change_local_dir_names::kPathEdit, "sub");
+         f.UserClick(change_local_dir_names::kOkButton);
+       },
+       Local() + "sub/"},
+      {"a folder that is not there", [&] { form.UserClick(main_names::kLocalChangeDirItem); },
+       [&](drelm::forms::TForm& f) {
+         f.UserSetText(change_local_dir_names::kPathEdit, Local() + "missing/");
+         f.UserClick(change_local_dir_names::kOkButton);
+       },
+       Local() + "sub/"},
+  };
+  for (const TCase& c : cases) {
+    view.Script.push_back(c.action);
+    c.open();
+    EXPECT_TRUE(view.Script.empty()) << c.how << ": the dialog was shown";
+    EXPECT_EQ(form.LocalDir(), c.expected) << c.how;
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{Local(), Local() + "sub/", Local() + "sub/"}))
+      << "each showing starts at the pane's folder";
 }
 
 TEST_F(LocalPane, QueueFilesAreChosenInFileDialogs) {

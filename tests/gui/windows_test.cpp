@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "bookmarks/password_form.h"
 #include "engine/job_kinds.h"
 #include "engine/proxy_mode.h"
+#include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
 #include "gui/desktop_client.h"
 #include "gui/form_dialog.h"
@@ -410,4 +413,38 @@ TEST_F(QtWindows, RemoteDirectoryDialogShowsTheTreeAndTakesAClickedNodesPath) {
   EXPECT_EQ(form.Execute(), drelm::forms::mrOK);
   EXPECT_EQ(form.Path(), "/pub/linux/");
   EXPECT_EQ(form.History(), (std::vector<std::string>{"/pub/"}));
+}
+
+TEST_F(QtWindows, LocalDirectoryDialogOpensFromTheStripAndChangesToTheClickedFolder) {
+  Start();
+  drelm::client::TMainForm& main = client->Program().MainForm();
+  namespace names = drelm::client::change_local_dir_names;
+  drelm::testing::MakeFolder(folder / "local" / "alpha" / "inner");
+  drelm::testing::MakeFolder(folder / "local" / "beta");
+  const std::string local = (folder / "local").string() + "/";
+  main.ChangeLocalDir(local);
+  auto* dialog = dynamic_cast<TChangeLocalDirDialog*>(main.ChangeLocalDirForm.View());
+  ASSERT_NE(dialog, nullptr);
+  QString shownPath;
+  // While it runs: the tree shows the pane's folder; a click on "beta", then OK.
+  QTimer::singleShot(0, dialog, [&] {
+    auto* tree = dialog->findChild<QTreeView*>(names::kTree);
+    auto* path = dialog->findChild<QLineEdit*>(names::kPathEdit);
+    ASSERT_TRUE(tree && path);
+    shownPath = path->text();
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex beta = model->index(QString::fromStdString(local + "beta"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->visualRect(beta).isEmpty(); }, 5000));
+    const QRect row = tree->visualRect(beta);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(path->text().toStdString(), local + "beta/");
+    QTest::mouseClick(dialog->findChild<QPushButton*>(names::kOkButton), Qt::LeftButton);
+  });
+  QTimer::singleShot(5000, dialog, &QDialog::reject);
+  auto* strip = client->Window().findChild<QLabel*>(drelm::client::main_names::kLocalHeader);
+  ASSERT_NE(strip, nullptr);
+  QTest::mouseDClick(strip, Qt::LeftButton);
+  EXPECT_EQ(shownPath.toStdString(), local);
+  EXPECT_EQ(main.LocalDir(), local + "beta/");
 }

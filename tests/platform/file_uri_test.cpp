@@ -88,3 +88,15 @@ TEST(FileUri, AListGivesAtMostItsBoundOfPaths) {
 }
 
 }  // namespace
+
+TEST(FileUri, AnyPathBecomesAUrlThatGivesItBack) {
+  for (const std::string path : {std::string("/home/user/a.txt"), std::string("/a b/100% #1?.txt"),
+                                 std::string("/x/\xC3\xBC\xFF\x01\"<&>'"), std::string("/")}) {
+    const std::string uri = drelm::platform::FileUriOfPath(path);
+    EXPECT_EQ(uri.find_first_of(" #?\"<>&'\x01\xFF"), std::string::npos) << uri;
+    EXPECT_EQ(LocalPathOfFileUri(uri, ""), path) << uri;
+  }
+  EXPECT_EQ(drelm::platform::FileUriOfPath("/a b/%"), "file:///a%20b/%25");
+  // Characters a path must not hold are escaped in the URL, never written raw.
+  EXPECT_EQ(drelm::platform::FileUriOfPath(std::string("/a\r\n\0b", 6)), "file:///a%0D%0A%00b");
+}
