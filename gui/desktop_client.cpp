@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
@@ -76,6 +77,16 @@ std::string UserDataFolder() {
   std::string text = folder.string();
   if (text.empty() || text.back() != '/') text += '/';
   return text;
+}
+
+std::string HelpFileFor(const std::filesystem::path& programDir, const std::string& installed) {
+  for (const std::filesystem::path& file :
+       {programDir / "help" / "index.html",
+        programDir.parent_path() / "share" / "doc" / "drelmftp" / "help" / "index.html"}) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) return file.string();
+  }
+  return installed;
 }
 
 }  // namespace drelm::gui

@@ -46,4 +46,10 @@ class TDesktopClient {
 // else ~/.local/share/drelmftp; made when missing. Ends in "/".
 std::string UserDataFolder();
 
+// The help's contents page for a program in `programDir`: the help beside it
+// (a build folder), else the one in the documentation folder of the
+// installation it lies in (share/doc/drelmftp/help beside its bin folder, so
+// that a moved installation still finds its own), else `installed`.
+std::string HelpFileFor(const std::filesystem::path& programDir, const std::string& installed);
+
 }  // namespace drelm::gui

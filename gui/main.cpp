@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
@@ -22,19 +21,6 @@ int closeRequestPipe[2] = {-1, -1};
 void RequestClose(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(closeRequestPipe[1], &byte, 1);
-}
-
-// The help beside the program (a build folder), in the documentation folder
-// of the installation the program lies in (moved as a whole), or where it
-// was installed.
-std::string HelpFile(const std::filesystem::path& exe) {
-  for (const std::filesystem::path& file :
-       {exe / "help" / "index.html",
-        exe.parent_path() / "share" / "doc" / "drelmftp" / "help" / "index.html"}) {
-    std::error_code error;
-    if (std::filesystem::exists(file, error)) return file.string();
-  }
-  return DRELM_HELP_INSTALLED;
 }
 
 // The icon of the installed theme, else the one beside the program.
@@ -62,7 +48,7 @@ int main(int argc, char* argv[]) {
 
   drelm::gui::TDesktopClientOptions options;
   options.ProgramDir = drelm::gui::UserDataFolder();
-  options.HelpFile = HelpFile(exe);
+  options.HelpFile = drelm::gui::HelpFileFor(exe, DRELM_HELP_INSTALLED);
   options.RecentFiles = drelm::platform::RecentFilesPath();
 
   std::vector<std::string> arguments;

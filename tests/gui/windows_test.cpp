@@ -448,3 +448,16 @@ TEST_F(QtWindows, LocalDirectoryDialogOpensFromTheStripAndChangesToTheClickedFol
   EXPECT_EQ(shownPath.toStdString(), local);
   EXPECT_EQ(main.LocalDir(), local + "beta/");
 }
+
+TEST(HelpFile, TheHelpBesideTheProgramThenTheInstallationsOwnThenTheInstalledOne) {
+  TTempFolder folder;
+  const std::filesystem::path bin = folder / "usr" / "bin";
+  drelm::testing::MakeFolder(bin);
+  const std::string installed = "/usr/share/doc/drelmftp/help/index.html";
+  EXPECT_EQ(drelm::gui::HelpFileFor(bin, installed), installed) << "nothing found: where it was installed";
+  const std::filesystem::path shared = folder / "usr" / "share" / "doc" / "drelmftp" / "help" / "index.html";
+  WriteFile(shared, "<html></html>");
+  EXPECT_EQ(drelm::gui::HelpFileFor(bin, installed), shared.string()) << "a moved installation finds its own";
+  WriteFile(bin / "help" / "index.html", "<html></html>");
+  EXPECT_EQ(drelm::gui::HelpFileFor(bin, installed), (bin / "help" / "index.html").string());
+}
