@@ -162,6 +162,7 @@ void TInstallation::ListArchive(TInstallResult& result) {
          slash = name->rfind('/', slash - 1))
       implicit_folders.insert(name->substr(0, slash));
     ++listed;
+    Tell(TInstallStep::Listed, entry.FileName);
   };
   rar_.OnError = [&](int code) {
     if (first_error_ == 0) first_error_ = code;
@@ -185,21 +186,28 @@ void TInstallation::ListArchive(TInstallResult& result) {
 
 void TInstallation::ExtractArchive() {
   rar_.OnExtracting = [this](const RARHeaderData& entry) {
-    std::lock_guard lock(progress_mutex_);
-    progress_.Status = "Extracting " + entry.FileName;
-    progress_.FileMax = entry.UnpSize;
-    progress_.FilePosition = 0;
+    {
+      std::lock_guard lock(progress_mutex_);
+      progress_.Status = "Extracting " + entry.FileName;
+      progress_.FileMax = entry.UnpSize;
+      progress_.FilePosition = 0;
+    }
+    Tell(TInstallStep::Extracting, entry.FileName);
   };
   rar_.OnProcessData = [this](const char*, int, std::int64_t position) {
     {
       std::lock_guard lock(progress_mutex_);
       progress_.FilePosition = std::min(position, progress_.FileMax);
     }
+    Tell(TInstallStep::Data);
     return Cancelled() ? -1 : 1;
   };
-  rar_.OnExtract = [this](const RARHeaderData&, bool) {
-    std::lock_guard lock(progress_mutex_);
-    progress_.TotalPosition = std::min(progress_.TotalPosition + 1, progress_.TotalMax);
+  rar_.OnExtract = [this](const RARHeaderData& entry, bool) {
+    {
+      std::lock_guard lock(progress_mutex_);
+      progress_.TotalPosition = std::min(progress_.TotalPosition + 1, progress_.TotalMax);
+    }
+    Tell(TInstallStep::Extracted, entry.FileName);
   };
   rar_.OnError = [this](int code) {
     if (first_error_ == 0 && code != kRarAborted) first_error_ = code;
@@ -291,6 +299,7 @@ TInstallResult TInstallation::Run(const std::string& destination, bool create_sh
     return result;
   };
   if (!MakeTarget(destination, result)) return stop(TInstallOutcome::Failed);
+  Tell(TInstallStep::TargetMade);
   if (Cancelled()) return stop(TInstallOutcome::Cancelled);
 
   rar_.ArchiveName = (source_dir_ / kSetupArchiveName).string();
@@ -328,9 +337,12 @@ TInstallResult TInstallation::Run(const std::string& destination, bool create_sh
   if (create_shortcut) {
     SetStatus("Creating Shell Icon ...");
     MakeDesktopEntry(result);
+    Tell(TInstallStep::Shortcut);
   }
   if (Cancelled()) return stop(TInstallOutcome::Cancelled);
   SetStatus("Saving Uninstall Info ...");
+  Tell(TInstallStep::Registration);
+  if (Cancelled()) return stop(TInstallOutcome::Cancelled);
   if (!SaveUninstallInfo(result.UninstallFile, info_)) {
     Fail(result, "Could not write the uninstall information " + result.UninstallFile.string());
     return stop(TInstallOutcome::Failed);

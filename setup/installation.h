@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct TInstallProgress {
 
 enum class TInstallOutcome { Completed, Cancelled, Failed };
 
+// The steps a run passes, told to an observer (tests cancel at each of them).
+enum class TInstallStep { TargetMade, Listed, Extracting, Data, Extracted, Shortcut, Registration };
+using TInstallObserver = std::function<void(TInstallStep step, const std::string& name)>;
+
 struct TInstallResult {
   TInstallOutcome Outcome = TInstallOutcome::Failed;
   std::string Message;                // for a failure: the text to show
@@ -47,12 +52,17 @@ class TInstallation {
  public:
   TInstallation(TSetupPlaces places, std::filesystem::path source_dir, TSetupDescription description);
 
+  // Called in the running thread at each step; set before Run.
+  void SetObserver(TInstallObserver observer) { observer_ = std::move(observer); }
   TInstallResult Run(const std::string& destination, bool create_shortcut);
   void Cancel();
   TInstallProgress Progress() const;
 
  private:
   void SetStatus(std::string status);
+  void Tell(TInstallStep step, const std::string& name = {}) const {
+    if (observer_) observer_(step, name);
+  }
   bool Cancelled() const { return cancelled_.load(); }
   bool MakeTarget(const std::string& destination, TInstallResult& result);
   void ListArchive(TInstallResult& result);
@@ -69,6 +79,7 @@ class TInstallation {
   mutable std::mutex progress_mutex_;
   TInstallProgress progress_;
 
+  TInstallObserver observer_;
   TRAR rar_;
   std::string target_dir_;                    // ends in "/"
   std::vector<std::string> created_folders_;  // by this run, outermost first

@@ -42,7 +42,15 @@ inline std::map<std::string, std::string> TreeListing(const std::filesystem::pat
     } else if (S_ISLNK(info.st_mode)) {
       listing[relative] = "link -> " + std::filesystem::read_symlink(path).string();
     } else {
-      listing[relative] = "file: " + drelm::testing::ReadFile(path);
+      // Short contents as they are, long ones by size and a checksum.
+      const std::string content = drelm::testing::ReadFile(path);
+      if (content.size() <= 64) {
+        listing[relative] = "file: " + content;
+      } else {
+        std::uint64_t sum = 1469598103934665603ull;
+        for (const char c : content) sum = (sum ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        listing[relative] = "file of " + std::to_string(content.size()) + " bytes, " + std::to_string(sum);
+      }
     }
   }
   return listing;
