@@ -1,14 +1,13 @@
 // installer: the setup wizard. It installs the archive that lies beside it
 // (SETUP.RAR, described by SETUP.INI, introduced by SETUP.DAT) and registers
 // the uninstaller shipped as SETUP.UNI. No arguments.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include "installer/install_form.h"
+#include "setup/instance_lock.h"
 #include "setup/pending_deletions.h"
 #include "setup/setup_places.h"
 
@@ -21,20 +20,14 @@ std::filesystem::path OwnFolder() {
   return std::filesystem::path(std::string(path, static_cast<std::size_t>(length))).parent_path();
 }
 
-// Held for the program's life: a second setup program ends at once.
-bool TakeSingleInstanceLock(const std::filesystem::path& lock_file) {
-  std::error_code ignored;
-  std::filesystem::create_directories(lock_file.parent_path(), ignored);
-  const int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace drelm;
   const setup::TSetupPlaces places = setup::DefaultSetupPlaces();
-  if (!TakeSingleInstanceLock(places.LockFile)) return 0;
+  // A second setup program ends at once, without a word.
+  setup::TInstanceLock lock;
+  if (!lock.Acquire(places.LockFile)) return 0;
   QApplication application(argc, argv);
   setup::CarryOutPendingDeletions(places);
   installer::TInstallForm form(places, OwnFolder());

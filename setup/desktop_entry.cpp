@@ -53,6 +53,12 @@ std::optional<std::string> DesktopEntryText(const TDesktopEntry& entry) {
   if (!entry.Icon.empty()) text += "Icon=" + StringValue(entry.Icon) + "\n";
   text += "Terminal=false\n";
   text += "Categories=Network;FileTransfer;\n";
+  if (!entry.Uninstall.empty()) {
+    text += "Actions=Uninstall;\n\n[Desktop Action Uninstall]\nName=Uninstall\nExec=";
+    for (std::size_t i = 0; i < entry.Uninstall.size(); ++i)
+      text += (i ? " " : "") + ExecArgument(entry.Uninstall[i]);
+    text += "\n";
+  }
   return text;
 }
 

@@ -3,6 +3,7 @@
 // the user's applications folder, named after the setup's folder name.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drelm::setup {
 
@@ -12,6 +13,9 @@ struct TDesktopEntry {
   std::string Program;           // absolute path of the program to start
   std::string WorkingDirectory;  // absolute
   std::string Icon;              // absolute path of an icon file, or a theme icon name
+  // The uninstaller's command (program and arguments), offered as the
+  // entry's action "Uninstall"; none when empty.
+  std::vector<std::string> Uninstall;
 };
 
 // The file's text; nothing when a field holds a control byte.

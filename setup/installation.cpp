@@ -229,6 +229,7 @@ bool TInstallation::MakeDesktopEntry(TInstallResult& result) {
   entry.WorkingDirectory = WithoutTrailingSlash(target_dir_);
   const std::optional<std::string> icon = SafeEntryName(description_.Icon);
   if (icon && !icon->empty()) entry.Icon = target_dir_ + *icon;
+  entry.Uninstall = {(places_.WindowsDir / kUninstallerName).string(), "KILL", result.UninstallFile.string()};
   const std::optional<std::string> text = DesktopEntryText(entry);
   if (!text) return false;
   std::error_code ignored;
