@@ -32,6 +32,10 @@ configure_file("${SOURCE_DIR}/installer/bundle/SETUP.INI.in" "${OUT}/SETUP.INI" 
 file(COPY "${SOURCE_DIR}/installer/bundle/SETUP.DAT" DESTINATION "${OUT}")
 file(COPY "${INSTALLER}" DESTINATION "${OUT}")
 configure_file("${ERASER}" "${OUT}/SETUP.UNI" COPYONLY)
+if(STRIP)
+  get_filename_component(installer_name "${INSTALLER}" NAME)
+  execute_process(COMMAND "${STRIP}" --strip-debug "${OUT}/${installer_name}" "${OUT}/SETUP.UNI")
+endif()
 file(CHMOD "${OUT}/SETUP.UNI" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
 file(REMOVE_RECURSE "${STAGE}")
