@@ -61,11 +61,12 @@ class EraserProgram : public ::testing::Test {
                                     setup::testing::kTestIni);
   }
 
-  int RunEraser(const std::vector<std::string>& arguments) {
+  int RunEraser(const std::vector<std::string>& arguments,
+                const std::string& program = DRELM_ERASER_PROGRAM) {
     setenv("DRELM_SETUP_ROOT", (machine_.Path() / "root").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    std::vector<std::string> argv{DRELM_ERASER_PROGRAM};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     drelm::testing::TChildProcess child(argv, machine_ / "eraser.log");
     const std::optional<int> status = child.WaitExit(drelm::testing::TMillis(20000));
@@ -105,6 +106,25 @@ TEST_F(EraserProgram, WithoutADisplayOrAnAnswerNothingIsRemoved) {
   EXPECT_NE(Log().find("Confirm Uninstall: Are you sure you want to remove the selected application ?"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(result.UninstallFile));
+}
+
+// Started from the Windows folder stand-in as registered, on the older
+// family (injected platform id): its own deletion goes to WININIT.INI.
+TEST_F(EraserProgram, TheOlderFamilyWritesWininitForItsOwnFile) {
+  setup::TInstallation installation(places_, machine_ / "source",
+                                    *setup::ReadSetupDescription(machine_ / "source"));
+  const setup::TInstallResult result = installation.Run((places_.ProgramFilesDir / "TestApp").string(), true);
+  ASSERT_EQ(result.Outcome, setup::TInstallOutcome::Completed);
+  const std::filesystem::path own = places_.WindowsDir / "eraser";
+  std::filesystem::copy_file(DRELM_ERASER_PROGRAM, own, std::filesystem::copy_options::overwrite_existing);
+  setenv("DRELM_PLATFORM_ID", "1", 1);
+  const int status = RunEraser({"--yes", "KILL", result.UninstallFile.string()}, own.string());
+  unsetenv("DRELM_PLATFORM_ID");
+  EXPECT_EQ(status, 0) << Log();
+  EXPECT_EQ(drelm::testing::ReadFile(places_.WindowsDir / "WININIT.INI"),
+            "[rename]\r\nNUL=" + own.string() + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(places_.PendingDeletionFile));
+  EXPECT_FALSE(std::filesystem::exists(places_.ProgramFilesDir / "TestApp"));
 }
 
 TEST_F(EraserProgram, AMissingFileIsReportedWithStatusOne) {

@@ -91,6 +91,18 @@ TEST_F(InstallFormTest, PagesAndButtons) {
   EXPECT_EQ(Find<QLabel>(form, "StatusLabel")->text(), "n/a");
 }
 
+TEST_F(InstallFormTest, EscapeBeforeTheInstallationClosesTheWindow) {
+  const auto before = Machine();
+  TInstallForm form(places_, source_);
+  form.show();
+  QTest::mouseClick(Find<QPushButton>(form, "NextButton"), Qt::LeftButton);
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_FALSE(form.Result().has_value());
+  EXPECT_EQ(Machine(), before);
+}
+
 TEST_F(InstallFormTest, AnUnreadableSetupIsReported) {
   std::filesystem::remove(source_ / "SETUP.DAT");
   EXPECT_FALSE(TInstallForm(places_, source_).SetupReadable());
