@@ -199,3 +199,60 @@ TEST(ProposedDestination, ProgramsFolderAndFolderName) {
 
 }  // namespace
 }  // namespace drelm::setup
+
+namespace drelm::setup {
+namespace {
+
+// Real archives as the setup's archive: a RAR installs and uninstalls
+// completely; a damaged one and an encrypted one end with the archive's
+// error text and leave nothing.
+class InstallationFromRealArchives : public testing::InstallFixture {
+ protected:
+  void SetUp() override {
+    fixtures_ = testing::FixtureFolder();
+    if (fixtures_.empty()) GTEST_SKIP() << "the folder of real archives is absent";
+  }
+  void UseArchive(const char* name) {
+    std::filesystem::copy_file(fixtures_ / name, source_ / "SETUP.RAR",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::filesystem::path fixtures_;
+};
+
+TEST_F(InstallationFromRealArchives, RarInstallsAndUninstallsCompletely) {
+  const auto before = Machine();
+  for (const char* name :
+       {"libarchive/test_read_format_rar.rar", "libarchive/test_read_format_rar_compress_normal.rar",
+        "libarchive/test_read_format_rar5_unicode.rar"}) {
+    UseArchive(name);
+    TInstallation installation(places_, source_, description_);
+    const TInstallResult result = installation.Run(Destination(), true);
+    ASSERT_EQ(result.Outcome, TInstallOutcome::Completed) << name << ": " << result.Message;
+    EXPECT_GT(installation.Progress().TotalMax, 0) << name;
+    EXPECT_EQ(installation.Progress().TotalPosition, installation.Progress().TotalMax) << name;
+    testing::TRecordingPrompt prompt;
+    EXPECT_EQ(RunUninstall({"KILL", result.UninstallFile.string()}, prompt, UninstallOptions()),
+              TUninstallOutcome::Succeeded)
+        << name;
+    CarryOutPendingDeletions(places_);
+    EXPECT_EQ(Machine(), before) << name;
+  }
+}
+
+TEST_F(InstallationFromRealArchives, DamagedAndEncryptedArchivesEndWithTheirText) {
+  const auto before = Machine();
+  for (const char* name :
+       {"libarchive/test_read_format_rar_invalid1.rar", "libarchive/test_read_format_rar_encryption_data.rar",
+        "sflock/sflock_encrypted.rar", "libarchive/test_read_format_rar_encryption_header.rar",
+        "sflock/partial.zip"}) {
+    UseArchive(name);
+    TInstallation installation(places_, source_, description_);
+    const TInstallResult result = installation.Run(Destination(), true);
+    EXPECT_EQ(result.Outcome, TInstallOutcome::Failed) << name;
+    EXPECT_EQ(result.Message, "Archive Error: CRC error, data damaged") << name;
+    EXPECT_EQ(Machine(), before) << name;
+  }
+}
+
+}  // namespace
+}  // namespace drelm::setup
