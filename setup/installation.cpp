@@ -138,9 +138,8 @@ void TInstallation::ListArchive(TInstallResult& result) {
       const std::optional<std::string> hard_target = SafeEntryName(entry.LinkTarget);
       if (through_link) {
         why = "the name leads through a link";
-      } else if (entry.Kind == TRarEntryKind::SymbolicLink && !LinkStaysInside(*name, entry.LinkTarget)) {
-        why = "the link leads outside the folder";
-      } else if (entry.Kind == TRarEntryKind::HardLink && (!hard_target || hard_target->empty())) {
+      } else if ((entry.Kind == TRarEntryKind::SymbolicLink && !LinkStaysInside(*name, entry.LinkTarget)) ||
+                 (entry.Kind == TRarEntryKind::HardLink && (!hard_target || hard_target->empty()))) {
         why = "the link leads outside the folder";
       } else if (entry.Kind == TRarEntryKind::Other) {
         why = "the entry is neither a file, a folder nor a link";

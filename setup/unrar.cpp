@@ -16,7 +16,7 @@ namespace drelm::setup {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 constexpr int kMaxVolumes = 999;
 
 // "NAME.part0001.rar" and the volumes after it that exist, in order.
@@ -115,6 +115,7 @@ TRarHandle RAROpenArchive(TRAROpenArchiveData& data, const TRarVolumeCallback& v
 
   const std::vector<std::string> names = VolumesOf(data.ArcName, volumes);
   std::vector<const char*> pointers;
+  pointers.reserve(names.size() + 1);
   for (const std::string& name : names) pointers.push_back(name.c_str());
   pointers.push_back(nullptr);
   if (archive_read_open_filenames(reader, pointers.data(), 10240) != ARCHIVE_OK) {
