@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "installer/gauge.h"
 #include "installer/heading_bar.h"
@@ -264,6 +265,9 @@ void TInstallForm::InstallationEnded() {
   progress_timer_->stop();
   worker_.join();
   result_ = worker_result_;
+  // Entries of the archive that were not installed (names that lead out of
+  // the folder, links that do): logged for whoever started the setup.
+  for (const std::string& refusal : result_->Refusals) std::cerr << "installer: refused " << refusal << '\n';
   switch (result_->Outcome) {
     case setup::TInstallOutcome::Completed:
       status_->setText("Installation completed!");
