@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace drelm::platform {
@@ -36,8 +37,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 TReadWhole ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text) {
   text.clear();
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a pipe put in the file's place cannot hang.
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? TReadWhole::Missing : TReadWhole::Failed;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return TReadWhole::Failed;
+  }
   char buffer[65536];
   bool ok = true;
   while (text.size() <= maxBytes) {
@@ -56,24 +63,36 @@ TReadWhole ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes
   return text.size() > maxBytes ? TReadWhole::TooLarge : TReadWhole::Read;
 }
 
-bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode) {
+bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode,
+                      std::string* error) {
+  const auto fail = [error](int code) {
+    if (error) *error = std::strerror(code);
+    return false;
+  };
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::error_code error;
-  if (!std::filesystem::exists(folder, error)) {
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+  std::error_code made;
+  if (!std::filesystem::exists(folder, made)) {
+    std::filesystem::create_directories(folder, made);
+    if (made) return fail(made.value());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
   }
   std::string temp = (folder / (file.filename().string() + ".XXXXXX")).string();
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), file.c_str()) == 0;
+  int code = errno;
+  if (close(fd) != 0 && ok) {
+    code = errno;
+    ok = false;
+  }
+  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
+    code = errno;
+    ok = false;
+  }
   if (!ok) {
     unlink(temp.c_str());
-    return false;
+    return fail(code);
   }
   SyncFolder(folder);
   return true;

@@ -18,12 +18,14 @@ namespace drelm::platform {
 enum class TReadWhole { Read, Missing, TooLarge, Failed };
 
 // The file's bytes into `text`; TooLarge when it holds more than `maxBytes`
-// (`text` then holds the first maxBytes + 1).
+// (`text` then holds the first maxBytes + 1). Anything but a regular file
+// (a pipe, a device) is Failed without being read.
 TReadWhole ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text);
 
 // Replaces the file's contents by `text`, making its folder (owner only) when
-// missing. False when anything fails; the old file is then untouched and the
-// temporary file gone.
-bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode);
+// missing. False when anything fails, with the system's reason in `error`
+// when given; the old file is then untouched and the temporary file gone.
+bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode,
+                      std::string* error = nullptr);
 
 }  // namespace drelm::platform

@@ -1,22 +1,37 @@
 #pragma once
-// Writes a whole file at once: the bytes go to a temporary file in the same
-// folder, are flushed to disk and renamed over the old file, so a failure or
-// a kill leaves the old file (or none) as it was, never a half-written one.
+// The setup's whole files (its description, the uninstall file, the lists of
+// pending deletions): read with a bound and written atomically, through the
+// platform's whole-file helpers.
 #include <sys/types.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/whole_file.h"
 
 namespace drelm::setup {
 
 // False when anything fails; `error` (when given) then takes the system's
-// text. The temporary file is removed on failure. The folder must exist.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
-                         std::string* error = nullptr);
+// text. The temporary file is removed on failure. The folder must exist: a
+// missing one (a Windows folder that is not there) is a failure, not made.
+inline bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                                std::string* error = nullptr) {
+  std::error_code missing;
+  if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : ".", missing)) {
+    if (error) *error = std::generic_category().message(ENOENT);
+    return false;
+  }
+  return platform::ReplaceWholeFile(file, bytes, mode, error);
+}
 
 // Reads a whole regular file of at most `limit` bytes. False when it cannot be
 // read, is not a regular file or is larger than the limit.
-bool ReadSmallFile(const std::filesystem::path& file, std::size_t limit, std::string& bytes);
+inline bool ReadSmallFile(const std::filesystem::path& file, std::size_t limit, std::string& bytes) {
+  return platform::ReadWholeFile(file, limit, bytes) == platform::TReadWhole::Read;
+}
 
 }  // namespace drelm::setup
