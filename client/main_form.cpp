@@ -88,6 +88,8 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireSessionEvents();
   WireQueueing();
   WireDownloads();
+  BuildFileMenus();
+  WireFileCommands();
 }
 
 TMainForm::~TMainForm() {

@@ -45,6 +45,8 @@ class TBrowsingTest : public ::testing::Test {
   TRemoteTree tree;
   TScriptedFtpServer server;
   std::vector<std::string> sent;  // commands of the main connection
+  // The views of the file commands' small dialogs; none: they show nothing.
+  std::function<std::unique_ptr<drelm::forms::TFormView>(drelm::forms::TForm&)> makeDialogView;
 
   void SetUp() override {
     // One logon attempt, short waits: a refusal ends at once.
@@ -80,6 +82,9 @@ class TBrowsingTest : public ::testing::Test {
     host.Desktop = &desktop;
     host.Pause = [](std::int64_t) {};
     host.SettingsFile = folder / "settings.store";
+    host.MakeDialogView = [this](drelm::forms::TForm& form) -> std::unique_ptr<drelm::forms::TFormView> {
+      return makeDialogView ? makeDialogView(form) : nullptr;
+    };
     host.MakeMainView = [this](TMainForm&) {
       auto made = std::make_unique<TRecordingMainView>();
       view = made.get();
