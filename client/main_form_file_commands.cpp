@@ -120,6 +120,13 @@ void TMainForm::SubmitCommandList(const std::string& text, const std::vector<std
   for (const std::string& name : refused)
     AddLogLine(OneLogLine("! Not sent (a line break, a zero byte or \";\" in the name): " + name));
   if (text.empty() || !DrelmControl1.Connected()) return;
+  // The main connection takes a job only when it has none: a list given
+  // while it lists a folder would be lost without a word.
+  const engine::TDrelm* main = DrelmControl1.MainThread();
+  if (main && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) {
+    AddLogLine("! Not sent, the connection is busy: " + OneLogLine(text));
+    return;
+  }
   TFTPJob job;
   job.Kind = engine::jkCustom;
   job.RemoteDir = DrelmControl1.RemoteDir();
@@ -147,10 +154,13 @@ void TMainForm::SendCommand1Click() {
     SubmitCommandList("", list.Refused);
     return;
   }
-  // A list given to a busy main connection is dropped: no completion would
+  // A list given to a busy main connection is not sent: no completion would
   // come to clear the mark.
   const engine::TDrelm* main = DrelmControl1.MainThread();
-  if (main && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) return;
+  if (main && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) {
+    SubmitCommandList(list.Text, {});  // says so in the log
+    return;
+  }
   customCommandPending_ = true;
   SubmitCommandList(list.Text, {});
 }

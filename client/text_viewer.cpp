@@ -97,6 +97,14 @@ void TTextViewer::AddLine(std::string_view text) {
 }
 
 void TTextViewer::EndOfLines() {
+  // The receiver reports the end of a file that ends with a line feed as one
+  // more, empty, line: the file shows as a local one would.
+  if (!starts_.empty() && starts_.back() == ends_.back() && !truncated_) {
+    starts_.pop_back();
+    ends_.pop_back();
+    bytes_.pop_back();
+    if (view_) view_->LinesReset();
+  }
   if (truncated_ && (starts_.empty() || RawLine(starts_.size() - 1) != kLeftOutNote)) Append(kLeftOutNote);
 }
 

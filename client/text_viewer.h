@@ -79,7 +79,8 @@ class TTextViewer : public forms::TForm {
   void Load(std::string bytes, bool truncated = false);
   // One received line (AddLine): appended at the end.
   void AddLine(std::string_view text);
-  // The remote file has ended: a note when lines were left out.
+  // The remote file has ended: an empty last line (the end after a final
+  // line feed) goes; a note when lines were left out.
   void EndOfLines();
   std::size_t LineCount() const { return starts_.size(); }
   // The line as shown, in UTF-8.

@@ -97,8 +97,9 @@ TEST(TextViewer, AStreamedFileCannotCloseUntilItEnds) {
   viewer.SetCanClose(false);
   viewer.AddLine("one");
   viewer.AddLine("two");
+  viewer.AddLine("");  // the end after the last line feed
   EXPECT_FALSE(viewer.CanClose());
-  EXPECT_EQ(view.Added, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(view.Added, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}, {2, 1}}));
   viewer.EndOfLines();
   viewer.SetCanClose(true);
   EXPECT_TRUE(viewer.CanClose());
