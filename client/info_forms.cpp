@@ -10,7 +10,7 @@ using forms::TElementKind;
 TDirInfoForm::TDirInfoForm() : TForm(dir_info_names::kForm, "Directory Info") {
   namespace names = dir_info_names;
   Add(settings::kCaptionBarElement, TElementKind::Other, "", "Directory Info");
-  Add(names::kPathLabel, TElementKind::Panel, "", "");
+  Add(names::kPathLabel, TElementKind::Label, "", "");
   const char* captions[6] = {"Total Size:",    "Total Files:",    "Total Directories",
                              "Selected Size:", "Selected Files:", "Selected Directories:"};
   const char* values[6] = {names::kTotalSize,    names::kTotalFiles,    names::kTotalDirectories,

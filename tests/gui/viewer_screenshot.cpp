@@ -1,16 +1,22 @@
 // A picture of the text viewer showing an .NFO file in the DOS character
 // set: the file's bytes are code page 437 box drawing, as release notes of
-// the time were drawn. Writes the PNG named on the command line.
+// the time were drawn. Writes the PNG named on the command line; with a
+// folder after it, also pictures of the file commands' dialogs there
+// (permissions, directory and server information).
 //
-//   QT_QPA_PLATFORM=offscreen build/tests/gui/gui_viewer_screenshot docs/text-viewer-nfo.png
+//   QT_QPA_PLATFORM=offscreen build/tests/gui/gui_viewer_screenshot docs/text-viewer-nfo.png [FOLDER]
 #include <QApplication>
 #include <QListView>
 #include <QTest>
 #include <cstdio>
 #include <string>
 
+#include "client/attrib_form.h"
+#include "client/info_forms.h"
 #include "client/text_viewer.h"
+#include "gui/form_dialog.h"
 #include "gui/text_viewer_window.h"
+#include "settings/caption_colors.h"
 
 namespace {
 
@@ -39,11 +45,37 @@ std::string NfoBytes() {
   return text;
 }
 
+bool Grab(drelm::gui::TFormDialog& window, const std::string& file) {
+  window.SetCaptionColors(drelm::settings::kDefaultCaptionColors);
+  window.show();
+  (void)QTest::qWaitForWindowExposed(&window, 5000);
+  QTest::qWait(100);
+  const bool saved = window.grab().save(QString::fromStdString(file));
+  window.hide();
+  return saved;
+}
+
+bool GrabDialogs(const std::string& folder) {
+  drelm::client::TAttribForm attrib;
+  attrib.Fill("-rwxr-x---");
+  drelm::gui::TFormDialog attribDialog(attrib, nullptr);
+  drelm::client::TDirInfoForm dirInfo;
+  dirInfo.Show("Remote Directory Info", "/pub/releases/",
+               drelm::client::TDirInfoSums{3000, 3, 2, 1000, 1, 0});
+  drelm::gui::TFormDialog dirInfoDialog(dirInfo, nullptr);
+  drelm::client::TInfoForm serverInfo;
+  serverInfo.Show("ftp.example.org", "127.0.0.1", "UNIX Type: L8", "Yes");
+  drelm::gui::TFormDialog serverInfoDialog(serverInfo, nullptr);
+  return Grab(attribDialog, folder + "/attrib-form.png") &&
+         Grab(dirInfoDialog, folder + "/dir-info-form.png") &&
+         Grab(serverInfoDialog, folder + "/server-info-form.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [FOLDER]\n", argv[0]);
     return 2;
   }
   QApplication app(argc, argv);
@@ -58,6 +90,10 @@ int main(int argc, char** argv) {
   QTest::qWait(200);
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  if (argc == 3 && !GrabDialogs(argv[2])) {
+    std::fprintf(stderr, "cannot write the dialogs into %s\n", argv[2]);
     return 1;
   }
   return 0;
