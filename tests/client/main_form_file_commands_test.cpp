@@ -11,6 +11,7 @@
 #include "client/attrib_form.h"
 #include "client/info_forms.h"
 #include "client/pane_sort.h"
+#include "platform/child_process.h"
 #include "tests/client/browsing_harness.h"
 
 using namespace drelm::client;
@@ -376,6 +377,53 @@ TEST_F(FileCommands, PopupItemsFollowTheSelection) {
   form.RemoteMenuPopup();
   EXPECT_TRUE(form.Enabled("DeleteSelected1"));
   EXPECT_FALSE(form.Enabled("Rename2"));
+}
+
+TEST_F(FileCommands, LocalFilesAndFoldersGoToTheDesktopsPrograms) {
+  TMainForm& form = Start();
+  MakeLocalFolder(form);
+  PickLocal(form, {"readme.txt"});
+  form.LocalMenuPopup();
+  EXPECT_TRUE(form.Enabled("OpeninNotepad1"));
+  EXPECT_FALSE(form.Enabled("OpeninExplorer1"));
+  form.Click("OpeninNotepad1");
+  form.Click("Open2");
+  form.Click("OpeninExplorer1");  // a file: nothing
+  PickLocal(form, {"sub"});
+  form.LocalMenuPopup();
+  EXPECT_FALSE(form.Enabled("OpeninNotepad1"));
+  form.Click("OpeninExplorer1");
+  form.Click(main_names::kOpenExplorerItem);
+  form.Click("CommandPromptHere1");
+  EXPECT_EQ(desktop.Edited, std::vector<std::string>{LocalDir() + "readme.txt"});
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{LocalDir() + "readme.txt"});
+  EXPECT_EQ(desktop.Folders, (std::vector<std::string>{LocalDir() + "sub", LocalDir()}));
+  ASSERT_EQ(desktop.Terminals.size(), 1u);
+  EXPECT_TRUE(desktop.Terminals[0].first.empty());
+  EXPECT_EQ(desktop.Terminals[0].second, LocalDir());
+  desktop.HasTerminal = false;
+  form.Click("CommandPromptHere1");
+  EXPECT_EQ(view->LogLines.back().first, "! No terminal emulator found (x-terminal-emulator, xterm ...)");
+}
+
+TEST_F(FileCommands, TelnetToHostOpensATerminalOnTheSessionsHost) {
+  TMainForm& form = Ready();
+  form.UserClick(main_names::kToolsMenu);
+  EXPECT_TRUE(form.Enabled(main_names::kTelnetItem));
+  const bool client = drelm::platform::FindProgram("telnet") || drelm::platform::FindProgram("nc");
+  form.Click(main_names::kTelnetItem);
+  if (!client) {
+    EXPECT_EQ(view->LogLines.back().first, "! Neither telnet nor nc is installed");
+    return;
+  }
+  ASSERT_EQ(desktop.Terminals.size(), 1u);
+  const std::vector<std::string>& command = desktop.Terminals[0].first;
+  ASSERT_GE(command.size(), 3u);
+  EXPECT_EQ(command[1], "--");
+  EXPECT_EQ(command[2], "127.0.0.1");
+  desktop.HasTerminal = false;
+  form.Click(main_names::kTelnetItem);
+  EXPECT_TRUE(view->LogLines.back().first.starts_with("! No terminal emulator found to run"));
 }
 
 }  // namespace
