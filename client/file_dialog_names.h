@@ -38,7 +38,7 @@ inline constexpr const char* kOkButton = "Button1";
 
 namespace drelm::client::server_info_names {
 
-inline constexpr const char* kForm = "InfoForm";
+inline constexpr const char* kForm = "ServerInfoForm";  // also its language section
 inline constexpr const char* kHostLabel = "Label1";
 inline constexpr const char* kHostField = "Edit1";
 inline constexpr const char* kAddressLabel = "Label2";
