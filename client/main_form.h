@@ -436,7 +436,10 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void WireFileCommands();
   void FileMenusPopup(settings::TPane pane);
   bool FilePaneKeyUp(settings::TPane pane, TListKey key, bool shift);
-  void SubmitCommandList(const std::string& text, const std::vector<std::string>& refused);
+  void SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
+                         bool typed = false);
+  // Gives the waiting command list to the main connection once it is free.
+  void OfferWaitingCommandList();
   void DrelmControl1CustomComplete(engine::TDrelm& sender);
   void DrelmControl1RecDelete(engine::TDrelm& sender);
   void DrelmControl1RecDeleteFailed(engine::TDrelm& sender);
@@ -478,6 +481,13 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   TLocalDeleter localDeleter_{host_.Loop};
   std::vector<std::unique_ptr<TTextViewer>> viewers_;
   TTextViewer* viewFileWindow_ = nullptr;
+  // A command list waiting for the main connection to finish its job, with
+  // whether it was typed, and the timer that offers it (every 100 ms, for at
+  // most 10 s).
+  std::string waitingCommandList_;
+  bool waitingListTyped_ = false;
+  int commandListTries_ = 0;
+  platform::TLoopId commandListTimer_ = 0;
   std::string serverSystemType_;  // the main connection's, at its log-on
   bool serverRestSupported_ = false;
   bool collectArchiveMembers_ = false;

@@ -116,22 +116,48 @@ void TMainForm::DrelmControl1RecDeleteFailed(engine::TDrelm& sender) {
 
 // ---- command lists ---------------------------------------------------------------------------
 
-void TMainForm::SubmitCommandList(const std::string& text, const std::vector<std::string>& refused) {
+namespace {
+
+constexpr std::int64_t kCommandListRetryMs = 100;
+constexpr int kCommandListTries = 100;
+
+}  // namespace
+
+void TMainForm::SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
+                                  bool typed) {
   for (const std::string& name : refused)
     AddLogLine(OneLogLine("! Not sent (a line break, a zero byte or \";\" in the name): " + name));
   if (text.empty() || !DrelmControl1.Connected()) return;
-  // The main connection takes a job only when it has none: a list given
-  // while it lists a folder would be lost without a word.
+  if (!waitingCommandList_.empty())
+    AddLogLine("! Not sent, the connection is busy: " + OneLogLine(waitingCommandList_));
+  // The main connection takes a job only when it has none (a list given
+  // while it lists a folder would be lost): the list waits for it.
+  waitingCommandList_ = text;
+  waitingListTyped_ = typed;
+  commandListTries_ = 0;
+  OfferWaitingCommandList();
+  if (!waitingCommandList_.empty() && host_.Loop && commandListTimer_ == 0)
+    commandListTimer_ =
+        host_.Loop->StartTimer(kCommandListRetryMs, true, [this] { OfferWaitingCommandList(); });
+}
+
+void TMainForm::OfferWaitingCommandList() {
   const engine::TDrelm* main = DrelmControl1.MainThread();
-  if (main && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) {
-    AddLogLine("! Not sent, the connection is busy: " + OneLogLine(text));
-    return;
+  const bool free = main && main->Job.Kind.load(std::memory_order_acquire) == engine::jkIdle;
+  if (!waitingCommandList_.empty() && main && !free && ++commandListTries_ <= kCommandListTries) return;
+  if (free && !waitingCommandList_.empty()) {
+    TFTPJob job;
+    job.Kind = engine::jkCustom;
+    job.RemoteDir = DrelmControl1.RemoteDir();
+    job.FileName = waitingCommandList_;
+    if (waitingListTyped_) customCommandPending_ = true;
+    DrelmControl1.SubmitJob(job);
+  } else if (!waitingCommandList_.empty() && main) {
+    AddLogLine("! Not sent, the connection is busy: " + OneLogLine(waitingCommandList_));
   }
-  TFTPJob job;
-  job.Kind = engine::jkCustom;
-  job.RemoteDir = DrelmControl1.RemoteDir();
-  job.FileName = text;
-  DrelmControl1.SubmitJob(job);
+  waitingCommandList_.clear();
+  if (host_.Loop && commandListTimer_ != 0) host_.Loop->CancelTimer(commandListTimer_);
+  commandListTimer_ = 0;
 }
 
 void TMainForm::DrelmControl1CustomComplete(engine::TDrelm& sender) {
@@ -150,19 +176,9 @@ void TMainForm::SendCommand1Click() {
       answer.empty())
     return;
   const TCommandList list = TypedCommands(answer);
-  if (list.Text.empty()) {
-    SubmitCommandList("", list.Refused);
-    return;
-  }
-  // A list given to a busy main connection is not sent: no completion would
-  // come to clear the mark.
-  const engine::TDrelm* main = DrelmControl1.MainThread();
-  if (main && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) {
-    SubmitCommandList(list.Text, {});  // says so in the log
-    return;
-  }
-  customCommandPending_ = true;
-  SubmitCommandList(list.Text, {});
+  // Marked as typed once it is given to the main connection: a list that is
+  // never sent must not swallow the refresh of the next one.
+  SubmitCommandList(list.Text, list.Refused, true);
 }
 
 // ---- renaming ----------------------------------------------------------------------------------

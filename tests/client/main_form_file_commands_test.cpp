@@ -106,6 +106,19 @@ TEST_F(FileCommands, TheDeleteKeyAsksFirstAndShiftDeleteDoesNot) {
   EXPECT_THAT(SentSince(from), ElementsAre("DELE readme.txt", "LIST"));
 }
 
+TEST_F(FileCommands, AListGivenWhileTheConnectionListsWaitsForItsEnd) {
+  TMainForm& form = Ready();
+  PickRemote(form, {"readme.txt"});
+  const std::size_t from = sent.size();
+  form.RequestRemoteListing();  // the main connection is busy from here
+  form.Click(main_names::kRemoteDeleteFilesItem);
+  ASSERT_TRUE(Wait([&] {
+    const std::vector<std::string> commands = SentSince(from);
+    return commands.size() >= 3 && commands[2] == "LIST";
+  }));
+  EXPECT_THAT(SentSince(from), ElementsAre("LIST", "DELE readme.txt", "LIST"));
+}
+
 TEST_F(FileCommands, RenamingByPromptSendsRnfrRntoAndCancelSendsNothing) {
   tree.SetReply("RNFR readme.txt", "350 Ready for RNTO");
   tree.SetReply("RNTO new name.txt", "250 Renamed");
