@@ -9,5 +9,7 @@
 namespace drelm::client {
 
 std::string FormatByteSize(std::int32_t bytes, const platform::TNumberFormat& numbers = {});
+// The same for sums beyond 2 GiB (folder totals), with "TB" from 1 TiB on.
+std::string FormatByteSize64(std::int64_t bytes, const platform::TNumberFormat& numbers = {});
 
 }  // namespace drelm::client

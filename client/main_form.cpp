@@ -91,12 +91,14 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireSessionEvents();
   WireQueueing();
   WireDownloads();
+  BuildFileMenus();
+  WireFileCommands();
 }
 
 TMainForm::~TMainForm() {
   destroying_ = true;
   if (host_.Loop) {
-    for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_}) {
+    for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_, &commandListTimer_}) {
       host_.Loop->CancelTimer(*timer);
       *timer = 0;
     }

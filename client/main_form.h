@@ -24,12 +24,14 @@
 #include "client/event_sounds.h"
 #include "client/list_keys.h"
 #include "client/list_model.h"
+#include "client/local_deleter.h"
 #include "client/main_form_events.h"
 #include "client/main_form_names.h"
 #include "client/main_view.h"
 #include "client/pane_model.h"
 #include "client/queue_lists.h"
 #include "client/recent_downloads.h"
+#include "client/text_viewer.h"
 #include "client/transfer_queue.h"
 #include "engine/drelm_control.h"
 #include "forms/form.h"
@@ -89,6 +91,11 @@ struct TMainFormHost {
   platform::TSoundPlayer* Sounds = nullptr;
   // The desktop's list of recently used files; empty: downloads are not added.
   std::filesystem::path RecentFiles;
+  // Makes the view of a small dialog of the file commands (permissions,
+  // directory and server information); none given: they show nothing.
+  std::function<std::unique_ptr<forms::TFormView>(forms::TForm&)> MakeDialogView;
+  // Makes the window of a text viewer; none given: viewers stay unseen.
+  std::function<std::unique_ptr<TTextViewerView>(TTextViewer&)> MakeTextViewerView;
 };
 
 class TMainForm : public forms::TForm, public settings::TSettingsWindow {
@@ -255,6 +262,54 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // while "Change Dir" is enabled.
   void Panel7DblClick();
 
+  // ---- file commands (main_form_file_commands.cpp, main_form_file_menus.cpp) ---------------
+  // "Are you sure you want to delete the selected files ?": true on OK.
+  bool ConfirmDelete();
+  // The selected local rows to the trash ("UseRecycleBin") or removed.
+  void DeleteLocalFiles();
+  // The selected remote rows: "DELE name;" / "RMD name;" as one command list.
+  void DeleteRemoteFiles();
+  // A queued tree deletion of the one selected remote directory.
+  void RecursiveDelete1Click();
+  // Renames: local by prompt, local and remote in place, remote by prompt.
+  void Rename1Click();
+  bool ListCanEdit(std::string_view list, int row) const;
+  // The edited caption of a row; false when the caption goes back.
+  bool ListEdited(std::string_view list, int row, const std::string& text);
+  void Rename2Click();
+  void NewDirectory1Click();
+  void CreateRemoteDirClick();
+  void SetAttributes1Click();
+  void SendCommand1Click();
+  bool CustomCommandPending() const { return customCommandPending_; }
+  void CompareButtonClick();
+  void ShowDirInfo(settings::TPane pane);
+  void DirInfoButtonClick();
+  void InfoButtonClick();
+  void GetTarDirectoryClick();
+  void GetAsFile1Click();
+  // Handing local files to other programs.
+  void Open1Click();
+  void OpeninNotepad1Click();
+  void OpeninExplorer1Click();
+  void OpenCurrentinExplorer1Click();
+  void CommandPromptHere1Click();
+  void TelnettoHost1Click();
+  TLocalDeleter& LocalDeleter() { return localDeleter_; }
+
+  // ---- the text viewer (main_form_viewers.cpp) -------------------------------------------
+  // A local file in a new viewer; nothing when it cannot be read.
+  void ViewLocalFile(const std::string& path);
+  // "View File" of the local pane and of the remote pane and tool bar.
+  void ViewFile1Click();
+  void ViewFile2Click();
+  // The log files of "&Tools": tag -1 commands, -2 downloads, -3 uploads.
+  void ShowLogfile(int tag);
+  // The open viewers, oldest first.
+  const std::vector<std::unique_ptr<TTextViewer>>& Viewers() const { return viewers_; }
+  // The viewer the remote file streams into; nullptr when none.
+  TTextViewer* ViewFileWindow() const { return viewFileWindow_; }
+
   // ---- report lists (forwarded by the view) ----------------------------------------
   // The model behind a report list element; nullptr for a list without rows.
   TListModel* ListModel(std::string_view list) const;
@@ -386,6 +441,24 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void DrelmControl1NoDirList(engine::TDrelm& sender);
   void ShowThreadLimit();
   void ShowAttemptLimit();
+  // File commands.
+  void BuildFileMenus();
+  void WireFileCommands();
+  void FileMenusPopup(settings::TPane pane);
+  bool FilePaneKeyUp(settings::TPane pane, TListKey key, bool shift);
+  void SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
+                         bool typed = false);
+  // Gives the waiting command list to the main connection once it is free.
+  void OfferWaitingCommandList();
+  void DrelmControl1CustomComplete(engine::TDrelm& sender);
+  void DrelmControl1RecDelete(engine::TDrelm& sender);
+  void DrelmControl1RecDeleteFailed(engine::TDrelm& sender);
+  void LocalDeleteDone(const std::vector<std::string>& paths, bool trash, bool ok);
+  int ShowDialog(forms::TForm& form);
+  // The text viewers.
+  TTextViewer& OpenViewer(const std::string& caption);
+  void DrelmControl1ViewFile(engine::TDrelm& sender);
+  void ViewerClosed(TTextViewer* viewer);
 
   TMainFormHost host_;
   // After the controller and the message table it refers to; it goes before
@@ -415,6 +488,18 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool urlSnatcher_ = false;
   std::string lockPassword_;
   bool customCommandPending_ = false;
+  TLocalDeleter localDeleter_{host_.Loop};
+  std::vector<std::unique_ptr<TTextViewer>> viewers_;
+  TTextViewer* viewFileWindow_ = nullptr;
+  // A command list waiting for the main connection to finish its job, with
+  // whether it was typed, and the timer that offers it (every 100 ms, for at
+  // most 10 s).
+  std::string waitingCommandList_;
+  bool waitingListTyped_ = false;
+  int commandListTries_ = 0;
+  platform::TLoopId commandListTimer_ = 0;
+  std::string serverSystemType_;  // the main connection's, at its log-on
+  bool serverRestSupported_ = false;
   bool collectArchiveMembers_ = false;
   TArchiveMemberList archiveMembers_;
   bool connectedShown_ = false;

@@ -157,9 +157,13 @@ void TMainForm::LocalListViewDblClick() {
     DirBrowser1.ChangeDir(entry->Name);
     return;
   }
-  // The name's own bytes; ".NFO" and ".DIZ" too open with the desktop's
-  // default program until the text viewer takes them.
+  // The name's own bytes; ".NFO" and ".DIZ" open in the text viewer.
   const std::string path = DirBrowser1.Directory() + entry->Name;
+  const std::string extension = IconExtension(entry->Name);
+  if (extension == ".NFO" || extension == ".DIZ") {
+    ViewLocalFile(path);
+    return;
+  }
   if (host_.Desktop && !host_.Desktop->Open(path)) ShowError("Cannot open " + path);
 }
 

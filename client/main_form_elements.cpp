@@ -104,7 +104,9 @@ std::vector<TMenuEntry> MainMenuEntries() {
         {main_names::kTarDirectoryItem, "Get TARed Directory", "", 4},
         {main_names::kRemoteSeparator, "-"},
         {main_names::kAddBookmarkItem, "Add Bookmark ...", "", 4},
-        {main_names::kRemoteDirInfoItem, "Directory Information", "Ctrl+I", 4},
+        // Ctrl+I belongs to the "&Local" item: one key on two items of a
+        // menu bar would start neither.
+        {main_names::kRemoteDirInfoItem, "Directory Information", "", 4},
         {main_names::kCustomCommandItem, "Custom Command ...", "", 4},
         {main_names::kRemoteCompareItem, "Compare directories", "", 4}}},
       {main_names::kToolsMenu,

@@ -29,7 +29,10 @@ void TMainForm::ListDoubleClick(std::string_view list) {
   if (list == main_names::kRemoteList) RemoteListViewDblClick();
 }
 
-void TMainForm::ListKeyUp(std::string_view list, TListKey key, bool /*shift*/) {
+void TMainForm::ListKeyUp(std::string_view list, TListKey key, bool shift) {
+  // Delete and F2 of the panes: the file commands.
+  if (list == main_names::kLocalList && FilePaneKeyUp(TPane::Local, key, shift)) return;
+  if (list == main_names::kRemoteList && FilePaneKeyUp(TPane::Remote, key, shift)) return;
   if (list == main_names::kLocalList) LocalListViewKeyUp(key);
   if (list == main_names::kRemoteList) RemoteListViewKeyUp(key);
   if (list == main_names::kQueueList) QueueListKeyUp(key);

@@ -105,6 +105,7 @@ void TMainForm::LocalMenuPopup() {
   }
   SetEnabled(main_names::kLocalPopupUploadItem, DrelmControl1.Connected() && localPane_.SelectedCount() > 0);
   CheckSortItem(TPane::Local);
+  FileMenusPopup(TPane::Local);
 }
 
 void TMainForm::RemoteMenuPopup() {
@@ -113,6 +114,7 @@ void TMainForm::RemoteMenuPopup() {
     SetEnabled(name, c);
   SetEnabled(main_names::kRemotePopupDownloadItem, c && remotePane_.SelectedCount() > 0);
   CheckSortItem(TPane::Remote);
+  FileMenusPopup(TPane::Remote);
 }
 
 void TMainForm::Local1Click() {

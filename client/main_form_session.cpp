@@ -195,7 +195,10 @@ void TMainForm::ShowDisconnectedState() {
 
 // ---- the controller's events -------------------------------------------------------------------------
 
-void TMainForm::DrelmLogin(engine::TDrelm& /*sender*/) {
+void TMainForm::DrelmLogin(engine::TDrelm& sender) {
+  // Read here, while the worker waits: the server information dialog shows them.
+  serverSystemType_ = sender.Report().SystemType;
+  serverRestSupported_ = sender.Report().RestSupported;
   if (!StartRemoteDir.empty())
     DrelmControl1.ChangeDir(StartRemoteDir);
   else

@@ -63,6 +63,9 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual void HideToTray() = 0;
   // The desktop's information beep.
   virtual void Beep() = 0;
+  // Starts editing the caption of a row of a report list in place; the
+  // outcome comes back through TMainForm::ListEdited.
+  virtual void EditCaption(const std::string& /*list*/, int /*row*/) {}
 
   // The about window, modal; each text one line.
   virtual void ShowAbout(const std::vector<std::string>& lines) = 0;
@@ -70,18 +73,35 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual void Quit() = 0;
 };
 
-// Opening documents and addresses with the desktop's default programs.
+// Opening documents and addresses with the desktop's default programs, and
+// handing files and hosts to other programs. Every program starts without
+// being waited for; false when none could be started.
 class TDesktop {
  public:
   virtual ~TDesktop() = default;
-  // A file path or a URL; false when no program could be started.
+  // A file path or a URL.
   virtual bool Open(const std::string& target) = 0;
+  // The desktop's file manager on a folder.
+  virtual bool OpenFolder(const std::string& folder) { return Open(folder); }
+  // The user's editor on a file.
+  virtual bool EditFile(const std::string& /*path*/) { return false; }
+  // A terminal emulator in `folder` running `command` (empty: the user's
+  // shell).
+  virtual bool RunInTerminal(const std::vector<std::string>& /*command*/, const std::string& /*folder*/) {
+    return false;
+  }
 };
 
-// The desktop's own opener (xdg-open), started without waiting for it.
+// The freedesktop programs: xdg-open for documents and folders; for a file
+// to edit $VISUAL, else $EDITOR (in a terminal emulator, since those are
+// mostly terminal programs), else xdg-open; the terminal emulator named by
+// $TERMINAL, else the first of x-terminal-emulator, gnome-terminal, konsole,
+// xfce4-terminal and xterm found in $PATH.
 class TXdgDesktop : public TDesktop {
  public:
   bool Open(const std::string& target) override;
+  bool EditFile(const std::string& path) override;
+  bool RunInTerminal(const std::vector<std::string>& command, const std::string& folder) override;
 };
 
 }  // namespace drelm::client

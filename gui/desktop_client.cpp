@@ -9,6 +9,7 @@
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
 #include "gui/splash_window.h"
+#include "gui/text_viewer_window.h"
 
 namespace drelm::gui {
 
@@ -57,6 +58,12 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   };
   host.MakePasswordView = [this](bookmarks::TPasswordForm& form) {
     return std::make_unique<TFormDialog>(form, window_);
+  };
+  host.MakeDialogView = [this](forms::TForm& form) -> std::unique_ptr<forms::TFormView> {
+    return std::make_unique<TFormDialog>(form, window_);
+  };
+  host.MakeTextViewerView = [](client::TTextViewer& viewer) -> std::unique_ptr<client::TTextViewerView> {
+    return std::make_unique<TTextViewerWindow>(viewer);
   };
   program_ = std::make_unique<client::TDrelmProgram>(host);
   program_->Start(arguments);

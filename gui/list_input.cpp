@@ -16,6 +16,10 @@ TListInput InputOf(client::TMainForm& form) {
   input.Drop = [&form](std::string_view target, std::string_view source,
                        const std::vector<std::string>& paths,
                        int targetRow) { form.ListDrop(target, source, paths, targetRow); };
+  input.CanEdit = [&form](std::string_view list, int row) { return form.ListCanEdit(list, row); };
+  input.Edited = [&form](std::string_view list, int row, const std::string& text) {
+    return form.ListEdited(list, row, text);
+  };
   return input;
 }
 

@@ -30,6 +30,10 @@ struct TListInput {
   std::function<void(std::string_view target, std::string_view source, const std::vector<std::string>& paths,
                      int targetRow)>
       Drop;
+  // In-place editing of a row's caption: whether the row may be edited, and
+  // the edited text (false: the caption goes back).
+  std::function<bool(std::string_view list, int row)> CanEdit;
+  std::function<bool(std::string_view list, int row, const std::string& text)> Edited;
 };
 
 // The entry points of the main window's logic.

@@ -38,6 +38,7 @@ QVariant TListModelAdapter::data(const QModelIndex& index, int role) const {
   if (model_ == nullptr || !index.isValid() || index.row() >= rows_) return {};
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
       return ToQString(model_->Text(index.row(), index.column()));
     case Qt::DecorationRole:
       if (index.column() != 0 || images_ == nullptr) return {};
@@ -74,8 +75,18 @@ bool TListModelAdapter::setHeaderData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags TListModelAdapter::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
-         Qt::ItemNeverHasChildren;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+                        Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+  if (index.column() == 0 && CanEdit && CanEdit(index.row())) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool TListModelAdapter::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || !Edited) return false;
+  const bool taken = Edited(index.row(), value.toString().toStdString());
+  // Either way the row shows the logic's caption again.
+  if (index.row() < rows_) emit dataChanged(index, index);
+  return taken;
 }
 
 QStringList TListModelAdapter::mimeTypes() const { return {QString::fromLatin1(kListRowsMimeType)}; }

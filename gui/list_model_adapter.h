@@ -33,6 +33,10 @@ class TListModelAdapter : public QAbstractTableModel, public client::TListModelL
   bool Changing() const { return changing_; }
   // Called after the logic changed the selection (SelectionChanged).
   std::function<void()> OnSelectionChanged;
+  // In-place editing of column 0: which rows may be edited, and where the
+  // edited text goes (the logic's rows change only through the logic).
+  std::function<bool(int row)> CanEdit;
+  std::function<bool(int row, const std::string& text)> Edited;
 
   // ---- QAbstractTableModel ---------------------------------------------------
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,6 +46,7 @@ class TListModelAdapter : public QAbstractTableModel, public client::TListModelL
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   // The rows of our own lists can be dropped onto a row (the view decides
   // whether it takes them); Qt then places its drop indicator.
   QStringList mimeTypes() const override;

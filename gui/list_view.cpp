@@ -92,6 +92,20 @@ TListView::TListView(std::string name, client::TListModel* model, const std::vec
     if (input_.ColumnClick) input_.ColumnClick(name_, column);
   });
   adapter_->OnSelectionChanged = [this] { ShowModelSelection(); };
+  if (input_.CanEdit && input_.Edited) {
+    adapter_->CanEdit = [this](int row) { return input_.CanEdit(name_, row); };
+    adapter_->Edited = [this](int row, const std::string& text) { return input_.Edited(name_, row, text); };
+  }
+  // The file panes' captions are edited in place after a slow second click
+  // (and by F2, which the logic answers).
+  if (options_.DragAndDrop) setEditTriggers(QAbstractItemView::SelectedClicked);
+}
+
+void TListView::EditCaption(int row) {
+  const QModelIndex index = adapter_->index(row, 0);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  edit(index);
 }
 
 void TListView::ReportSelection() {

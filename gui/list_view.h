@@ -46,6 +46,8 @@ class TListView : public QTreeView {
 
   const std::string& Name() const { return name_; }
   TListModelAdapter& Adapter() const { return *adapter_; }
+  // Starts editing the caption of `row` (when the logic allows it).
+  void EditCaption(int row);
 
   // Asked for the list's popup menu at a place on the screen: under the
   // mouse for a right click (after the row it selects has been reported),

@@ -590,6 +590,10 @@ void TMainWindow::BringToFront() {
 
 void TMainWindow::HideToTray() { hide(); }
 
+void TMainWindow::EditCaption(const std::string& list, int row) {
+  if (auto found = lists_.find(list); found != lists_.end()) found->second->EditCaption(row);
+}
+
 void TMainWindow::Beep() { QApplication::beep(); }
 
 void TMainWindow::Quit() {

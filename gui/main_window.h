@@ -63,6 +63,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void BringToFront() override;
   void HideToTray() override;
   void Beep() override;
+  void EditCaption(const std::string& list, int row) override;
   void Quit() override;
 
   // The popup menu `name` ("LocalMenu", "RemoteMenu") built from its

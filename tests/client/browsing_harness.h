@@ -46,6 +46,9 @@ class TBrowsingTest : public ::testing::Test {
   TScriptedFtpServer server;
   std::vector<std::string> sent;      // commands of the main connection
   std::filesystem::path recentFiles;  // the desktop's recent files; empty: none kept
+  std::vector<std::string> sent;      // commands of the main connection
+  // The views of the file commands' small dialogs; none: they show nothing.
+  std::function<std::unique_ptr<drelm::forms::TFormView>(drelm::forms::TForm&)> makeDialogView;
 
   void SetUp() override {
     // One logon attempt, short waits: a refusal ends at once.
@@ -82,6 +85,9 @@ class TBrowsingTest : public ::testing::Test {
     host.Pause = [](std::int64_t) {};
     host.SettingsFile = folder / "settings.store";
     host.RecentFiles = recentFiles;
+    host.MakeDialogView = [this](drelm::forms::TForm& form) -> std::unique_ptr<drelm::forms::TFormView> {
+      return makeDialogView ? makeDialogView(form) : nullptr;
+    };
     host.MakeMainView = [this](TMainForm&) {
       auto made = std::make_unique<TRecordingMainView>();
       view = made.get();

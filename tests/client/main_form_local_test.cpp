@@ -84,11 +84,14 @@ TEST_F(LocalPane, ShowsTheFolderEntersFoldersOpensFilesAndGoesUp) {
   EXPECT_EQ(form.LocalDir(), Local() + "sub/");
   form.ListKeyUp(main_names::kLocalList, TListKey::Backspace, false);
 
+  // An .NFO file opens in the text viewer, any other file with the desktop.
   PickLocal(form, "readme.nfo");
   form.ListDoubleClick(main_names::kLocalList);
+  ASSERT_EQ(form.Viewers().size(), 1u);
+  EXPECT_EQ(form.Viewers().front()->Caption(), Local() + "readme.nfo");
   PickLocal(form, "data.bin");
   form.ListKeyUp(main_names::kLocalList, TListKey::Enter, false);
-  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{Local() + "readme.nfo", Local() + "data.bin"}));
+  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{Local() + "data.bin"}));
 
   form.ChangeLocalDir(Local() + "missing");
   EXPECT_EQ(form.LocalDir(), Local()) << "a failed change keeps the folder";

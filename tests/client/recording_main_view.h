@@ -128,8 +128,25 @@ class TRecordingMainView : public TMainView {
 class TRecordingDesktop : public TDesktop {
  public:
   std::vector<std::string> Opened;
+  std::vector<std::string> Folders;
+  std::vector<std::string> Edited;
+  std::vector<std::pair<std::vector<std::string>, std::string>> Terminals;
+  bool HasTerminal = true;
   bool Open(const std::string& target) override {
     Opened.push_back(target);
+    return true;
+  }
+  bool OpenFolder(const std::string& folder) override {
+    Folders.push_back(folder);
+    return true;
+  }
+  bool EditFile(const std::string& path) override {
+    Edited.push_back(path);
+    return true;
+  }
+  bool RunInTerminal(const std::vector<std::string>& command, const std::string& folder) override {
+    if (!HasTerminal) return false;
+    Terminals.emplace_back(command, folder);
     return true;
   }
 };
