@@ -46,7 +46,6 @@ class TBrowsingTest : public ::testing::Test {
   TScriptedFtpServer server;
   std::vector<std::string> sent;      // commands of the main connection
   std::filesystem::path recentFiles;  // the desktop's recent files; empty: none kept
-  std::vector<std::string> sent;      // commands of the main connection
   // The views of the file commands' small dialogs; none: they show nothing.
   std::function<std::unique_ptr<drelm::forms::TFormView>(drelm::forms::TForm&)> makeDialogView;
 
