@@ -91,6 +91,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireSessionEvents();
   WireQueueing();
   WireDownloads();
+  WireBookmarks();
 }
 
 TMainForm::~TMainForm() {
