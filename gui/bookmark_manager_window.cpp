@@ -127,13 +127,10 @@ TBookmarkManagerWindow::TBookmarkManagerWindow(bookmarks::TBookmarkForm& form, Q
     form_.RenameBookmark(bookmarks_->indexOfTopLevelItem(item), FromQString(item->text(0)));
     RefillList();
   });
-  form_.Hooks().EditFolderName = [this](bookmarks::TBookmarkFolder& folder) {
-    for (QTreeWidgetItemIterator it(folders_); *it; ++it)
-      if (FolderOf(*it) == &folder) folders_->editItem(*it, 0);
-  };
-  form_.Hooks().EditCaption = [this](int row) {
-    if (QTreeWidgetItem* item = bookmarks_->topLevelItem(row)) bookmarks_->editItem(item, 0);
-  };
+  // The form asks for an edit before the window shows the new item: the
+  // edit starts once the lists are rebuilt.
+  form_.Hooks().EditFolderName = [this](bookmarks::TBookmarkFolder& folder) { pendingFolderEdit_ = &folder; };
+  form_.Hooks().EditCaption = [this](int row) { pendingRowEdit_ = row; };
 
   form_.Show();
   RebuildFolders();
@@ -243,6 +240,19 @@ void TBookmarkManagerWindow::RowsSelected() {
 void TBookmarkManagerWindow::Run(void (bookmarks::TBookmarkForm::*command)()) {
   (form_.*command)();
   RebuildFolders();
+  StartPendingEdits();
+}
+
+void TBookmarkManagerWindow::StartPendingEdits() {
+  if (pendingFolderEdit_ != nullptr) {
+    for (QTreeWidgetItemIterator it(folders_); *it; ++it)
+      if (FolderOf(*it) == pendingFolderEdit_) folders_->editItem(*it, 0);
+    pendingFolderEdit_ = nullptr;
+  }
+  if (pendingRowEdit_ >= 0) {
+    if (QTreeWidgetItem* item = bookmarks_->topLevelItem(pendingRowEdit_)) bookmarks_->editItem(item, 0);
+    pendingRowEdit_ = -1;
+  }
 }
 
 void TBookmarkManagerWindow::AddFolder() { Run(&bookmarks::TBookmarkForm::AddFolder); }
@@ -256,6 +266,7 @@ void TBookmarkManagerWindow::SecureBookmark() { Run(&bookmarks::TBookmarkForm::S
 void TBookmarkManagerWindow::AddURL() {
   form_.AddURL(FromQString(QApplication::clipboard()->text().left(bookmarks::kClipboardURLMax)));
   RebuildFolders();
+  StartPendingEdits();
 }
 
 void TBookmarkManagerWindow::RenameBookmark() {

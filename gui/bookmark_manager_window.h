@@ -38,6 +38,7 @@ class TBookmarkManagerWindow : public QDialog {
   void FolderSelected();
   void RowsSelected();
   void Run(void (bookmarks::TBookmarkForm::*command)());
+  void StartPendingEdits();
   void AddFolder();
   void AddFolderBelow();
   void DeleteFolder();
@@ -58,6 +59,8 @@ class TBookmarkManagerWindow : public QDialog {
   QAction* showDetails_ = nullptr;
   QList<QPair<QAction*, int>> masked_;
   bool filling_ = false;
+  bookmarks::TBookmarkFolder* pendingFolderEdit_ = nullptr;
+  int pendingRowEdit_ = -1;
 };
 
 }  // namespace drelm::gui

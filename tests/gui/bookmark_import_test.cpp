@@ -52,8 +52,8 @@ std::vector<std::string> Shape(const bookmarks::TBookmarkTree& tree) {
 
 TEST(BookmarkImport, FoldersBecomeBookmarkFolders) {
   gui::test::App();
-  testing::TTempFolder folder("drelm-import");
-  testing::WriteFile(folder / "sites.xml", kSample);
+  drelm::testing::TTempFolder folder("drelm-import");
+  drelm::testing::WriteFile(folder / "sites.xml", kSample);
   bookmarks::TBookmarkTree tree;
   tree.AddTopLevel("Mine");
   const gui::TImportResult result =

@@ -31,7 +31,7 @@ bookmarks::TBookmarkData Server(const std::string& host, const std::string& desc
 
 TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
   gui::test::App();
-  testing::TTempFolder folder("drelm-bookmark-window");
+  drelm::testing::TTempFolder folder("drelm-bookmark-window");
   const std::string file = (folder / bookmarks::kBookmarkFileName).string();
   {
     bookmarks::TBookmarkTree tree;
@@ -59,7 +59,9 @@ TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
   window.BookmarkList()->topLevelItem(0)->setSelected(true);
   EXPECT_TRUE(window.Action("Connect")->isEnabled());
   EXPECT_EQ(window.StatusLine()->text(), "ftp.example.org:21 /pub");
-  if (const char* picture = std::getenv("DRELM_BOOKMARK_PICTURE")) EXPECT_TRUE(window.grab().save(picture));
+  if (const char* picture = std::getenv("DRELM_BOOKMARK_PICTURE")) {
+    EXPECT_TRUE(window.grab().save(picture));
+  }
 
   const QRect row = window.BookmarkList()->visualItemRect(window.BookmarkList()->topLevelItem(0));
   QTest::mouseDClick(window.BookmarkList()->viewport(), Qt::LeftButton, {}, row.center());
@@ -70,7 +72,7 @@ TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
 
 TEST(BookmarkManagerWindow, ClosingSavesTheTree) {
   gui::test::App();
-  testing::TTempFolder folder("drelm-bookmark-window");
+  drelm::testing::TTempFolder folder("drelm-bookmark-window");
   const std::string file = (folder / bookmarks::kBookmarkFileName).string();
   bookmarks::TBookmarkForm form(file, {}, {});
   {
