@@ -64,6 +64,8 @@ TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
   }
 
   const QRect row = window.BookmarkList()->visualItemRect(window.BookmarkList()->topLevelItem(0));
+  // A double click is a press and release, then the second press.
+  QTest::mouseClick(window.BookmarkList()->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(window.BookmarkList()->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(window.result(), QDialog::Accepted);
   ASSERT_TRUE(form.ChosenBookmark());
