@@ -93,6 +93,7 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireDownloads();
   BuildFileMenus();
   WireFileCommands();
+  WireBookmarks();
 }
 
 TMainForm::~TMainForm() {

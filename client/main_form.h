@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bookmarks/bookmark_manager_form.h"
 #include "bookmarks/password_form.h"
 #include "client/archive_member_list.h"
 #include "client/change_local_dir_form.h"
@@ -96,6 +97,9 @@ struct TMainFormHost {
   std::function<std::unique_ptr<forms::TFormView>(forms::TForm&)> MakeDialogView;
   // Makes the window of a text viewer; none given: viewers stay unseen.
   std::function<std::unique_ptr<TTextViewerView>(TTextViewer&)> MakeTextViewerView;
+  // Shows the bookmark manager modally; true when it closed with OK. None
+  // given: "Bookmarks ..." does nothing.
+  std::function<bool(bookmarks::TBookmarkForm&)> ShowBookmarkManager;
 };
 
 class TMainForm : public forms::TForm, public settings::TSettingsWindow {
@@ -166,6 +170,17 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ShowConnectedState();
   void ShowDisconnectedState();
   bool ConnectedShown() const { return connectedShown_; }
+
+  // ---- bookmarks (main_form_bookmarks.cpp) ---------------------------------------------
+  // The bookmark manager over "BOOKMARK.DAT" in the data folder, made when
+  // first asked for (after the connect dialog is set).
+  bookmarks::TBookmarkForm& BookmarkForm();
+  // "Bookmarks ...": the manager; OK connects with the chosen bookmark.
+  void BookmarkClick();
+  // "Add Bookmark ...": the main connection as a new bookmark.
+  void AddBookmark1Click();
+  // Opens a main connection with a bookmark's account; false when refused.
+  bool ConnectToBookmark(const bookmarks::TBookmarkData& bookmark);
 
   // ---- browsing (main_form_browse.cpp, main_form_remote.cpp) -------------------------------
   TDirBrowser DirBrowser1;
@@ -468,6 +483,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   TMainView* view_ = nullptr;
   std::map<std::string, TListModel*, std::less<>> listModels_;
   bookmarks::TPasswordPrompts passwordPrompts_;
+  std::unique_ptr<bookmarks::TBookmarkForm> bookmarkForm_;
+  void WireBookmarks();
   std::vector<std::string> logLines_;
   bool showHints_ = true;
   bool recycleBin_ = false;

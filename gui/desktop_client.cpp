@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gui/bookmark_manager_window.h"
 #include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
 #include "gui/form_dialog.h"
@@ -64,6 +65,10 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   };
   host.MakeTextViewerView = [](client::TTextViewer& viewer) -> std::unique_ptr<client::TTextViewerView> {
     return std::make_unique<TTextViewerWindow>(viewer);
+  };
+  host.ShowBookmarkManager = [this](bookmarks::TBookmarkForm& form) {
+    TBookmarkManagerWindow window(form, window_);
+    return window.exec() == QDialog::Accepted;
   };
   program_ = std::make_unique<client::TDrelmProgram>(host);
   program_->Start(arguments);
