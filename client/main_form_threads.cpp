@@ -96,8 +96,9 @@ void TMainForm::BuildThreadMenu() {
   line(menu);
   item(tm::kDisableIdleTimeout, menu, "Disable idle timeout");
 
+  Add(tm::kThreadsToolBar, TElementKind::ToolBar, main_names::kThreadsPage);
   forms::TElement& lend =
-      Add(tm::kLendMainThreadButton, TElementKind::ToolButton, main_names::kThreadsPage, "Lend");
+      Add(tm::kLendMainThreadButton, TElementKind::ToolButton, tm::kThreadsToolBar, "Lend main thread");
   lend.Hint = "Use main thread for transfers but return when finished";
   lend.Icon = forms::TElementIcon::Upload;
 }

@@ -14,7 +14,8 @@ inline constexpr const char* kDropMainThread = "Dropmainthread1";
 inline constexpr const char* kReuseThread = "Reusethread1";
 inline constexpr const char* kReuseWhenFinished = "Reusewhenfinished1";
 inline constexpr const char* kDisableIdleTimeout = "DisableIdleTimeout1";
-// The button of the Threads tab that lends the main connection to the queue.
+// The Threads tab's tool bar, and its button that lends the main connection to the queue.
+inline constexpr const char* kThreadsToolBar = "ThreadsToolBar";
 inline constexpr const char* kLendMainThreadButton = "ToolButton13";
 
 }  // namespace drelm::client::thread_menu_names
