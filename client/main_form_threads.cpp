@@ -16,7 +16,7 @@ namespace drelm::client {
 
 using forms::TElementKind;
 using language::TMessageId;
-namespace tm = thread_menu_names;
+namespace thread_items = thread_menu_names;
 
 namespace {
 
@@ -79,26 +79,26 @@ void TMainForm::BuildThreadMenu() {
     }
   };
   const char* menu = main_names::kThreadMenu;
-  item(tm::kCancelThread, menu, "Cancel thread");
+  item(thread_items::kCancelThread, menu, "Cancel thread");
   line(menu);
-  item(tm::kSpeedLimitMenu, menu, "Speed limit");
-  limits(tm::kSpeedLimitMenu, tm::kCustomLimit);
-  item(tm::kDisableSpeedLimit, menu, "Disable speed limit");
+  item(thread_items::kSpeedLimitMenu, menu, "Speed limit");
+  limits(thread_items::kSpeedLimitMenu, thread_items::kCustomLimit);
+  item(thread_items::kDisableSpeedLimit, menu, "Disable speed limit");
   line(menu);
-  item(tm::kSpeedLimitAllMenu, menu, "Speed limit (all)");
-  limits(tm::kSpeedLimitAllMenu, tm::kCustomLimitAll);
-  item(tm::kDisableSpeedLimitAll, menu, "Disable speed limit (all)");
+  item(thread_items::kSpeedLimitAllMenu, menu, "Speed limit (all)");
+  limits(thread_items::kSpeedLimitAllMenu, thread_items::kCustomLimitAll);
+  item(thread_items::kDisableSpeedLimitAll, menu, "Disable speed limit (all)");
   line(menu);
-  item(tm::kDropMainThread, menu, "Drop main thread");
+  item(thread_items::kDropMainThread, menu, "Drop main thread");
   line(menu);
-  item(tm::kReuseThread, menu, "Reuse thread");
-  item(tm::kReuseWhenFinished, menu, "Reuse when finished");
+  item(thread_items::kReuseThread, menu, "Reuse thread");
+  item(thread_items::kReuseWhenFinished, menu, "Reuse when finished");
   line(menu);
-  item(tm::kDisableIdleTimeout, menu, "Disable idle timeout");
+  item(thread_items::kDisableIdleTimeout, menu, "Disable idle timeout");
 
-  Add(tm::kThreadsToolBar, TElementKind::ToolBar, main_names::kThreadsPage);
-  forms::TElement& lend =
-      Add(tm::kLendMainThreadButton, TElementKind::ToolButton, tm::kThreadsToolBar, "Lend main thread");
+  Add(thread_items::kThreadsToolBar, TElementKind::ToolBar, main_names::kThreadsPage);
+  forms::TElement& lend = Add(thread_items::kLendMainThreadButton, TElementKind::ToolButton,
+                              thread_items::kThreadsToolBar, "Lend main thread");
   lend.Hint = "Use main thread for transfers but return when finished";
   lend.Icon = forms::TElementIcon::Upload;
 }
@@ -112,21 +112,22 @@ void TMainForm::WireThreadPanel() {
     DrelmRefreshDisplay(false);
   };
   OnClick(main_names::kThreadMenu, [this] { ThreadPopupMenuPopup(); });
-  OnClick(tm::kCancelThread, [this] { CancelThread1Click(); });
-  OnClick(tm::kCustomLimit, [this] { Custom1Click(); });
-  OnClick(tm::kDisableSpeedLimit, [this] { SpeedLimitClick(0); });
-  OnClick(tm::kCustomLimitAll, [this] { Custom2Click(); });
-  OnClick(tm::kDisableSpeedLimitAll, [this] { SpeedLimitAllClick(0); });
+  OnClick(thread_items::kCancelThread, [this] { CancelThread1Click(); });
+  OnClick(thread_items::kCustomLimit, [this] { Custom1Click(); });
+  OnClick(thread_items::kDisableSpeedLimit, [this] { SpeedLimitClick(0); });
+  OnClick(thread_items::kCustomLimitAll, [this] { Custom2Click(); });
+  OnClick(thread_items::kDisableSpeedLimitAll, [this] { SpeedLimitAllClick(0); });
   for (const TLimitItem& limit : kLimitItems) {
     const std::int32_t value = limit.BytesPerSecond;
-    OnClick(LimitItemName(tm::kSpeedLimitMenu, value), [this, value] { SpeedLimitClick(value); });
-    OnClick(LimitItemName(tm::kSpeedLimitAllMenu, value), [this, value] { SpeedLimitAllClick(value); });
+    OnClick(LimitItemName(thread_items::kSpeedLimitMenu, value), [this, value] { SpeedLimitClick(value); });
+    OnClick(LimitItemName(thread_items::kSpeedLimitAllMenu, value),
+            [this, value] { SpeedLimitAllClick(value); });
   }
-  OnClick(tm::kDropMainThread, [this] { Dropmainthread1Click(); });
-  OnClick(tm::kReuseThread, [this] { Reusethread1Click(); });
-  OnClick(tm::kReuseWhenFinished, [this] { Reusewhenfinished1Click(); });
-  OnClick(tm::kDisableIdleTimeout, [this] { DisableIdleTimeout1Click(); });
-  OnClick(tm::kLendMainThreadButton, [this] { ToolButton13Click(); });
+  OnClick(thread_items::kDropMainThread, [this] { Dropmainthread1Click(); });
+  OnClick(thread_items::kReuseThread, [this] { Reusethread1Click(); });
+  OnClick(thread_items::kReuseWhenFinished, [this] { Reusewhenfinished1Click(); });
+  OnClick(thread_items::kDisableIdleTimeout, [this] { DisableIdleTimeout1Click(); });
+  OnClick(thread_items::kLendMainThreadButton, [this] { ToolButton13Click(); });
   OnClick(main_names::kTimerButton, [this] { TimerButtonClick(); });
 }
 
@@ -205,10 +206,11 @@ void TMainForm::ThreadPopupMenuPopup() {
   const bool isMain = worker != nullptr && worker == DrelmControl1.MainThread();
   const bool idle =
       worker != nullptr && worker->Progress().State.load(std::memory_order_relaxed) == engine::wsIdle;
-  SetEnabled(tm::kReuseThread, worker != nullptr && !isMain && idle);
-  SetEnabled(tm::kReuseWhenFinished, worker != nullptr && !isMain);
-  SetEnabled(tm::kDisableSpeedLimit, worker != nullptr && worker->Controls().SpeedLimit.load() != 0);
-  SetEnabled(tm::kDropMainThread, isMain);
+  SetEnabled(thread_items::kReuseThread, worker != nullptr && !isMain && idle);
+  SetEnabled(thread_items::kReuseWhenFinished, worker != nullptr && !isMain);
+  SetEnabled(thread_items::kDisableSpeedLimit,
+             worker != nullptr && worker->Controls().SpeedLimit.load() != 0);
+  SetEnabled(thread_items::kDropMainThread, isMain);
 }
 
 void TMainForm::CancelThread1Click() {

@@ -12,7 +12,7 @@
 namespace drelm::client::test {
 namespace {
 
-namespace tm = thread_menu_names;
+namespace thread_items = thread_menu_names;
 
 // Every line 13 pixels high, never wrapped.
 class TLineMeasure : public TTextMeasure {
@@ -80,22 +80,22 @@ TEST_F(TThreadPanelTest, MenuActsOnTheMainConnectionUnderThePoint) {
   ASSERT_TRUE(form.DrelmDisplay1MouseUp(10, 5));
   EXPECT_EQ(form.ThreadMenuWorker(), main);
   form.Click(main_names::kThreadMenu);
-  EXPECT_FALSE(Enabled(form, tm::kReuseThread));
-  EXPECT_FALSE(Enabled(form, tm::kReuseWhenFinished));
-  EXPECT_FALSE(Enabled(form, tm::kDisableSpeedLimit));
-  EXPECT_TRUE(Enabled(form, tm::kDropMainThread));
+  EXPECT_FALSE(Enabled(form, thread_items::kReuseThread));
+  EXPECT_FALSE(Enabled(form, thread_items::kReuseWhenFinished));
+  EXPECT_FALSE(Enabled(form, thread_items::kDisableSpeedLimit));
+  EXPECT_TRUE(Enabled(form, thread_items::kDropMainThread));
 
-  form.Click(std::string(tm::kSpeedLimitMenu) + "_8192");
+  form.Click(std::string(thread_items::kSpeedLimitMenu) + "_8192");
   EXPECT_EQ(main->Controls().SpeedLimit.load(), 8192);
   form.Click(main_names::kThreadMenu);
-  EXPECT_TRUE(Enabled(form, tm::kDisableSpeedLimit));
+  EXPECT_TRUE(Enabled(form, thread_items::kDisableSpeedLimit));
   form.DrelmRefreshDisplay(false);
   EXPECT_NE(display->Texts[0].find(" [SpeedLimit]"), std::string::npos) << display->Texts[0];
 
-  form.Click(tm::kDisableSpeedLimit);
+  form.Click(thread_items::kDisableSpeedLimit);
   EXPECT_EQ(main->Controls().SpeedLimit.load(), 0);
   main->Controls().IdleTimeout = 30;
-  form.Click(tm::kDisableIdleTimeout);
+  form.Click(thread_items::kDisableIdleTimeout);
   EXPECT_EQ(main->Controls().IdleTimeout.load(), 0);
 }
 
@@ -108,7 +108,7 @@ TEST_F(TThreadPanelTest, CustomLimitMustBeAnInteger) {
     SCOPED_TRACE(text);
     view->Boxes.clear();
     view->PromptAnswers = {std::string(text)};
-    form.Click(tm::kCustomLimit);
+    form.Click(thread_items::kCustomLimit);
     ASSERT_EQ(view->Boxes.size(), 1u);
     EXPECT_EQ(view->Boxes[0].Text, "This is not a valid integer value !");
     EXPECT_EQ(main->Controls().SpeedLimit.load(), 1024);
@@ -117,12 +117,12 @@ TEST_F(TThreadPanelTest, CustomLimitMustBeAnInteger) {
   EXPECT_EQ(view->Prompts.back().Caption, "Thread Speed Limit");
   EXPECT_EQ(view->Prompts.back().Prompt, "Please enter the max number of bytes per second to transfer:");
   view->PromptAnswers = {std::string(" 2048 ")};
-  form.Click(tm::kCustomLimit);
+  form.Click(thread_items::kCustomLimit);
   EXPECT_EQ(main->Controls().SpeedLimit.load(), 2048);
   view->PromptAnswers = {std::string("300")};
-  form.Click(tm::kCustomLimitAll);
+  form.Click(thread_items::kCustomLimitAll);
   EXPECT_EQ(main->Controls().SpeedLimit.load(), 300);
-  form.Click(tm::kDisableSpeedLimitAll);
+  form.Click(thread_items::kDisableSpeedLimitAll);
   EXPECT_EQ(main->Controls().SpeedLimit.load(), 0);
 }
 
@@ -130,23 +130,23 @@ TEST_F(TThreadPanelTest, DropAndReuseTheMainConnection) {
   TMainForm& form = WithDisplay(Connected());
   engine::TDrelm* main = form.DrelmControl1.MainThread();
   ASSERT_TRUE(form.DrelmDisplay1MouseUp(10, 5));
-  form.Click(tm::kDropMainThread);
+  form.Click(thread_items::kDropMainThread);
   EXPECT_EQ(form.DrelmControl1.MainThread(), nullptr);
   EXPECT_FALSE(form.ConnectedShown());
   ASSERT_TRUE(form.DrelmControl1.IsThread(main));  // it works on as a worker
 
   ASSERT_TRUE(Wait([&] { return main->Progress().State.load() == engine::wsIdle; }));
   form.Click(main_names::kThreadMenu);
-  EXPECT_TRUE(Enabled(form, tm::kReuseThread));  // idle, not the main connection
-  EXPECT_TRUE(Enabled(form, tm::kReuseWhenFinished));
-  EXPECT_FALSE(Enabled(form, tm::kDropMainThread));
-  form.Click(tm::kReuseWhenFinished);
+  EXPECT_TRUE(Enabled(form, thread_items::kReuseThread));  // idle, not the main connection
+  EXPECT_TRUE(Enabled(form, thread_items::kReuseWhenFinished));
+  EXPECT_FALSE(Enabled(form, thread_items::kDropMainThread));
+  form.Click(thread_items::kReuseWhenFinished);
   EXPECT_TRUE(main->Controls().ReuseWhenDone.load());
   form.DrelmRefreshDisplay(false);
   EXPECT_EQ(display->Texts[0].rfind("[R] Host: 127.0.0.1\n", 0), 0u) << display->Texts[0];
 
   const int lists = Lists();
-  form.Click(tm::kReuseThread);
+  form.Click(thread_items::kReuseThread);
   EXPECT_EQ(form.DrelmControl1.MainThread(), main);
   EXPECT_FALSE(main->Controls().ReuseWhenDone.load());
   EXPECT_TRUE(form.ConnectedShown());
@@ -157,14 +157,14 @@ TEST_F(TThreadPanelTest, CancelEndsTheWorkerUnderThePointOnly) {
   TMainForm& form = WithDisplay(Connected());
   engine::TDrelm* main = form.DrelmControl1.MainThread();
   ASSERT_TRUE(form.DrelmDisplay1MouseUp(10, 5));
-  form.Click(tm::kCancelThread);
+  form.Click(thread_items::kCancelThread);
   EXPECT_TRUE(Logged("!  Abort signaled for thread on 127.0.0.1"));
   EXPECT_TRUE(main->Controls().Cancelled.load());
   EXPECT_TRUE(Wait([&] { return form.DrelmControl1.ThreadCount() == 0; }));
   // The menu's worker is gone: its actions do nothing.
   const std::size_t lines = view->LogLines.size();
-  form.Click(tm::kCancelThread);
-  form.Click(tm::kReuseThread);
+  form.Click(thread_items::kCancelThread);
+  form.Click(thread_items::kReuseThread);
   EXPECT_EQ(view->LogLines.size(), lines);
   form.DrelmRefreshDisplay(false);
   EXPECT_TRUE(display->Texts.empty());
