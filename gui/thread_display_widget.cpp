@@ -146,14 +146,14 @@ void TThreadDisplayWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
     form_.DrelmDisplay1.SetWidth(width());
     for (const client::TPanelLayout& layout : form_.DrelmDisplay1.Layouts(measure_))
-      PaintPanel(painter, layout);
+      PaintThreadPanel(painter, palette(), layout, ratio);
   }
   QPainter screen(this);
   screen.drawPixmap(0, 0, buffer_);
 }
 
-void TThreadDisplayWidget::PaintPanel(QPainter& painter, const client::TPanelLayout& layout) {
-  const QPalette& colours = palette();
+void PaintThreadPanel(QPainter& painter, const QPalette& colours, const client::TPanelLayout& layout,
+                      qreal devicePixelRatio) {
   if (layout.HasBar) {
     const client::TPanelRect& frame = layout.BarFrame;
     const QRect outer(frame.Left, frame.Top, frame.Right - frame.Left, frame.Bottom - frame.Top);
@@ -171,7 +171,7 @@ void TThreadDisplayWidget::PaintPanel(QPainter& painter, const client::TPanelLay
   painter.setPen(colours.color(QPalette::Text));
   painter.drawText(QRect(text.Left, text.Top, text.Right - text.Left, std::max(text.Bottom - text.Top, 1)),
                    Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ToQString(layout.Text));
-  painter.drawPixmap(layout.IconX, layout.IconY, ThreadStateIcon(layout.Icon, devicePixelRatioF()));
+  painter.drawPixmap(layout.IconX, layout.IconY, ThreadStateIcon(layout.Icon, devicePixelRatio));
   const client::TPanelRect& panel = layout.Panel;
   qDrawShadeLine(&painter, panel.Left, panel.Bottom - 2, panel.Right, panel.Bottom - 2, colours, true, 1, 0);
 }

@@ -4,6 +4,8 @@
 // background, so that refreshes several times a second do not flicker. A
 // right-button release asks the logic for the worker under the point and
 // opens the thread menu. Main thread only.
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -30,6 +32,10 @@ class TQtTextMeasure final : public client::TTextMeasure {
 // The icon of a panel state (0 to 13), drawn for the device pixel ratio.
 QPixmap ThreadStateIcon(int index, qreal devicePixelRatio);
 
+// Paints one laid-out panel in the palette's colours.
+void PaintThreadPanel(QPainter& painter, const QPalette& colours, const client::TPanelLayout& layout,
+                      qreal devicePixelRatio);
+
 class TThreadDisplayWidget final : public QWidget, public client::TThreadDisplayView {
  public:
   TThreadDisplayWidget(client::TMainForm& form, QWidget* parent);
@@ -46,8 +52,6 @@ class TThreadDisplayWidget final : public QWidget, public client::TThreadDisplay
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void PaintPanel(QPainter& painter, const client::TPanelLayout& layout);
-
   client::TMainForm& form_;
   TQtTextMeasure measure_;
   QPixmap buffer_;
