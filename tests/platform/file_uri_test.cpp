@@ -91,7 +91,7 @@ TEST(FileUri, AListGivesAtMostItsBoundOfPaths) {
 
 TEST(FileUri, AnyPathBecomesAUrlThatGivesItBack) {
   for (const std::string& path : {std::string("/home/user/a.txt"), std::string("/a b/100% #1?.txt"),
-                                 std::string("/x/\xC3\xBC\xFF\x01\"<&>'"), std::string("/")}) {
+                                  std::string("/x/\xC3\xBC\xFF\x01\"<&>'"), std::string("/")}) {
     const std::string uri = drelm::platform::FileUriOfPath(path);
     EXPECT_EQ(uri.find_first_of(" #?\"<>&'\x01\xFF"), std::string::npos) << uri;
     EXPECT_EQ(LocalPathOfFileUri(uri, ""), path) << uri;
