@@ -1,4 +1,4 @@
-// gui_threads_screenshot OUTPUT.png: a picture of the Threads tab with five
+// gui_threads_screenshot [--local-folder FOLDER] OUTPUT.png: a picture of the Threads tab with five
 // workers part-way through their downloads. Starts pyftpdlib on 127.0.0.1
 // over a few made-up files, opens a session from a URL, queues five
 // downloads with speed limits of their workers (so that they stay under way)
@@ -32,13 +32,18 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) return Fail("usage: gui_threads_screenshot OUTPUT.png");
-  const std::string output = argv[1];
+  if (argc != 2 && argc != 4) return Fail("usage: gui_threads_screenshot [--local-folder FOLDER] OUTPUT.png");
+  const std::string output = argv[argc - 1];
+  const std::string localFolder = argc == 4 ? argv[2] : "";
   QApplication app(argc, argv);
   QApplication::setApplicationName("DrelmFTP");
   if (!TPyFtpdServer::IsAvailable()) return Fail(TPyFtpdServer::UnavailableReason());
 
   TLiveSession live;
+  if (!localFolder.empty()) {
+    live.LocalFolder = localFolder;
+    drelm::testing::MakeFolder(live.LocalFolder);
+  }
   for (const char* name : kFiles) WriteFile(live.Server.Root() / name, std::string(6 * 1024 * 1024, '\0'));
   if (const std::string failure = live.Server.Start(); !failure.empty()) return Fail(failure);
   live.Store("NumThreads", 6u);  // the main connection and five transfers
