@@ -94,12 +94,13 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   BuildFileMenus();
   WireFileCommands();
   WireBookmarks();
+  WireThreadPanel();
 }
 
 TMainForm::~TMainForm() {
   destroying_ = true;
   if (host_.Loop) {
-    for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_, &commandListTimer_}) {
+    for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_, &commandListTimer_, &displayTimer_}) {
       host_.Loop->CancelTimer(*timer);
       *timer = 0;
     }
@@ -142,6 +143,7 @@ void TMainForm::WireCommands() {
     SetHint(main_names::kQueueProcessingButton,
             Message(QueueProcessingOn() ? TMessageId::QueueProcessingEnabled
                                         : TMessageId::QueueProcessingDisabled));
+    if (QueueProcessingOn()) queueTimer_.Disarm();  // the user's choice replaces the timer's
     queue_.SetProcessing(QueueProcessingOn());
   });
   // The transfer switches of the tool bar: resuming on or off, and a group
@@ -177,7 +179,7 @@ void TMainForm::FormCreate() {
   // Ahead of the transfer workers; where raising is not permitted, the
   // workers' own mark as bulk work keeps the window first on wake-ups.
   platform::RaiseCurrentThreadPriority();
-  queueTimerArmed_ = false;
+  queueTimer_.Disarm();
   lastDisplayRefresh_ = 0;
   collectArchiveMembers_ = false;
   connectedShown_ = false;
@@ -195,6 +197,7 @@ void TMainForm::FormCreate() {
   SetEnabled(main_names::kRemoteList, false);
   // The local pane shows the working directory until the settings choose one.
   DirBrowser1.ChangeDir(DirBrowser1.Directory());
+  StartDisplayTimer();
 }
 
 void TMainForm::ApplyLanguage() {
@@ -245,6 +248,7 @@ bool TMainForm::FormClose() {
   // stops is neither retried nor listed, and nothing new is started.
   queue_.Closing = true;
   queue_.SetProcessing(false);
+  StopDisplayTimer();
   DrelmControl1.StopAllThreads();
   closed_ = true;
   return true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "client/change_remote_dir_form.h"
 #include "client/dir_browser.h"
 #include "client/dir_cache.h"
+#include "client/drelm_display.h"
 #include "client/event_sounds.h"
 #include "client/list_keys.h"
 #include "client/list_model.h"
@@ -31,9 +33,12 @@
 #include "client/main_view.h"
 #include "client/pane_model.h"
 #include "client/queue_lists.h"
+#include "client/queue_timer.h"
 #include "client/recent_downloads.h"
 #include "client/text_viewer.h"
+#include "client/thread_display_view.h"
 #include "client/transfer_queue.h"
+#include "client/worker_panel_source.h"
 #include "engine/drelm_control.h"
 #include "forms/form.h"
 #include "language/res_loader.h"
@@ -100,6 +105,12 @@ struct TMainFormHost {
   // Shows the bookmark manager modally; true when it closed with OK. None
   // given: "Bookmarks ..." does nothing.
   std::function<bool(bookmarks::TBookmarkForm&)> ShowBookmarkManager;
+  // The clocks of the thread panel and the queue timer (milliseconds of a
+  // steady clock; the date and time); none given: the system's.
+  std::function<std::int64_t()> TickCount;
+  engine::TClock Now;
+  // The queue timer's dialog; none given: closed at once.
+  TTimerDialog TimerDialog;
 };
 
 class TMainForm : public forms::TForm, public settings::TSettingsWindow {
@@ -347,6 +358,39 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ListDrop(std::string_view target, std::string_view source, const std::vector<std::string>& localPaths,
                 int targetRow = -1);
 
+  // ---- the Threads tab and the queue timer (main_form_threads.cpp) ---------------------------
+  TDrelmDisplay DrelmDisplay1;
+  void AttachThreadDisplayView(TThreadDisplayView* view) { threadDisplayView_ = view; }
+  // The speed line, the tray hint and the display. A refresh from the timer
+  // is skipped while the last one is younger than the timer's interval
+  // (shorter while a transfer runs); one from the controller never is.
+  void DrelmRefreshDisplay(bool fromTimer);
+  // Every kDisplayTimerMs: the queue timer's moment, then the refresh.
+  void DisplayTimerTimer();
+  bool DisplayTimerRunning() const { return displayTimer_ != 0; }
+  // A right-button release on the display: true when a worker lies under
+  // the point, which the thread menu then acts on.
+  bool DrelmDisplay1MouseUp(int x, int y);
+  engine::TDrelm* ThreadMenuWorker() const { return threadMenuWorker_; }
+  void ThreadPopupMenuPopup();
+  void CancelThread1Click();
+  void SpeedLimitClick(std::int32_t bytesPerSecond);
+  void Custom1Click();
+  void SpeedLimitAllClick(std::int32_t bytesPerSecond);
+  void Custom2Click();
+  void Dropmainthread1Click();
+  void Reusethread1Click();
+  void Reusewhenfinished1Click();
+  void DisableIdleTimeout1Click();
+  // "Use main thread for transfers but return when finished".
+  void ToolButton13Click();
+  // "Set Queue Timer".
+  void TimerButtonClick();
+  const TQueueTimer& QueueTimer() const { return queueTimer_; }
+  // Leaving the Threads tab switches the display's layout off, leaving any
+  // other tab switches it on.
+  void PageControl1Changing(std::string_view leavingPage);
+
   // ---- shared by the window's parts --------------------------------------------------
   using forms::TForm::EnableByTag;
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
@@ -474,6 +518,15 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   TTextViewer& OpenViewer(const std::string& caption);
   void DrelmControl1ViewFile(engine::TDrelm& sender);
   void ViewerClosed(TTextViewer* viewer);
+  void BuildThreadMenu();
+  void WireThreadPanel();
+  void StartDisplayTimer();
+  void StopDisplayTimer();
+  std::int64_t Ticks() const;
+  engine::TDateTime CurrentMoment() const;
+  // The thread menu's worker when the controller still lists it.
+  engine::TDrelm* MenuWorkerIfAlive() const;
+  std::optional<std::int32_t> AskSpeedLimit(language::TMessageId caption, language::TMessageId invalid);
 
   TMainFormHost host_;
   // After the controller and the message table it refers to; it goes before
@@ -520,8 +573,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool collectArchiveMembers_ = false;
   TArchiveMemberList archiveMembers_;
   bool connectedShown_ = false;
-  bool queueTimerArmed_ = false;
+  TQueueTimer queueTimer_;
   std::int64_t lastDisplayRefresh_ = 0;
+  TWorkerPanelSource threadPanelSource_{DrelmControl1};
+  TThreadDisplayView* threadDisplayView_ = nullptr;
+  engine::TDrelm* threadMenuWorker_ = nullptr;
+  platform::TLoopId displayTimer_ = 0;
   bool closed_ = false;
   std::unique_ptr<platform::TSoundPlayer> ownSounds_;
   platform::TSoundPlayer* sounds_ = nullptr;

@@ -179,6 +179,7 @@ void TDrelm::ClearProgress() {
   progress_.Speed = 0;
   progress_.BytesReceived = 0;
   progress_.BytesSent = 0;
+  progress_.TransferSize = 0;
 }
 
 void TDrelm::ReportInLog(const std::string& text) {

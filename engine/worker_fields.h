@@ -75,6 +75,9 @@ struct TWorkerProgress {
   std::atomic<std::int64_t> BytesReceived{0};  // resume offset included
   std::atomic<std::int32_t> TimeLeft{0};
   std::atomic<std::int32_t> IdleSeconds{0};
+  // The size of the running transfer (the job's size when its bytes began
+  // to move; 0 unknown), so that a progress bar needs no look at the job.
+  std::atomic<std::int64_t> TransferSize{0};
   std::atomic<bool> Resumed{false};
   std::atomic<char> PathDelimiter{0};  // 0 until the first directory is known
 };

@@ -21,6 +21,7 @@ constexpr std::int64_t kSpaceReserve = 50000;
 void TDrelm::BeginProgress(std::int64_t bytesSoFar) {
   progressTick_ = platform::TickCount();
   progressBytes_ = bytesSoFar;
+  progress_.TransferSize = Job.Size;
 }
 
 void TDrelm::UpdateProgress(std::int64_t bytesSoFar, bool checkDisk) {

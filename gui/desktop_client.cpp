@@ -9,6 +9,7 @@
 #include "gui/change_remote_dir_dialog.h"
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
+#include "gui/queue_timer_dialog.h"
 #include "gui/splash_window.h"
 #include "gui/text_viewer_window.h"
 
@@ -35,6 +36,9 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   host.Splash = splash.get();
   host.SettingsFile = options_.SettingsFile;
   host.Choosers = &choosers_;
+  host.TimerDialog = [this](const client::TTimerDialogRequest& request) {
+    return RunQueueTimerDialog(window_, request);
+  };
   host.MakeMainView = [this](client::TMainForm& form) {
     auto window = std::make_unique<TMainWindow>(form);
     window_ = window.get();

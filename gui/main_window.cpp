@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -30,12 +31,14 @@
 #include <array>
 #include <string_view>
 
+#include "client/thread_menu_names.h"
 #include "gui/gradient_caption.h"
 #include "gui/list_input.h"
 #include "gui/list_view.h"
 #include "gui/menu_items.h"
 #include "gui/qt_colors.h"
 #include "gui/status_panels.h"
+#include "gui/thread_display_widget.h"
 
 namespace drelm::gui {
 
@@ -235,11 +238,20 @@ QWidget* TMainWindow::BuildTabs() {
   auto* threads = new QWidget(tabs_);
   threads->setObjectName(main_names::kThreadsPage);
   auto* threadsLayout = new QVBoxLayout(threads);
-  auto* display = new QWidget(threads);
+  threadsLayout->setContentsMargins(2, 2, 2, 2);
+  threadsLayout->addWidget(MakePageToolBar(client::thread_menu_names::kThreadsToolBar, threads));
+  // The panel's width follows its scroll box; its height follows the panels.
+  auto* scroll = new QScrollArea(threads);
+  scroll->setObjectName("ScrollBox1");
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setBackgroundRole(QPalette::Base);
+  scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* display = new TThreadDisplayWidget(form_, scroll);
   display->setObjectName(main_names::kThreadDisplay);
-  display->setAutoFillBackground(true);
-  display->setBackgroundRole(QPalette::Base);
-  threadsLayout->addWidget(display, 1);
+  display->OnThreadMenu = [this](const QPoint& at) { ShowPopupMenu(main_names::kThreadMenu, at); };
+  scroll->setWidget(display);
+  threadsLayout->addWidget(scroll, 1);
   auto* speed = new QLabel(threads);
   speed->setObjectName(main_names::kSpeedLabel);
   threadsLayout->addWidget(speed);
@@ -283,6 +295,13 @@ QWidget* TMainWindow::BuildTabs() {
   failuresLayout->addWidget(MakePageToolBar(main_names::kFailureToolBar, failures));
   failuresLayout->addWidget(MakeList(main_names::kFailureList, failures));
   tabs_->addTab(failures, "Failures");
+  // The panel is laid out only while its tab may show it.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this, left = tabs_->currentWidget()](int) mutable {
+    if (left) form_.PageControl1Changing(FromQString(left->objectName()));
+    left = tabs_->currentWidget();
+    if (left && left->objectName() == QLatin1String(main_names::kThreadsPage))
+      form_.DrelmRefreshDisplay(false);
+  });
   return tabs_;
 }
 

@@ -44,8 +44,9 @@ class TBrowsingTest : public ::testing::Test {
   std::unique_ptr<TDrelmProgram> program;
   TRemoteTree tree;
   TScriptedFtpServer server;
-  std::vector<std::string> sent;      // commands of the main connection
-  std::filesystem::path recentFiles;  // the desktop's recent files; empty: none kept
+  std::vector<std::string> sent;                  // commands of the main connection
+  std::filesystem::path recentFiles;              // the desktop's recent files; empty: none kept
+  std::function<void(TProgramHost&)> adjustHost;  // a test's own clocks and dialogs
   // The views of the file commands' small dialogs; none: they show nothing.
   std::function<std::unique_ptr<drelm::forms::TFormView>(drelm::forms::TForm&)> makeDialogView;
 
@@ -97,6 +98,7 @@ class TBrowsingTest : public ::testing::Test {
       connectView = made.get();
       return made;
     };
+    if (adjustHost) adjustHost(host);
     program = std::make_unique<TDrelmProgram>(host);
     program->Start({});
     TMainForm& form = program->MainForm();
