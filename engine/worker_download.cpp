@@ -47,6 +47,21 @@ void TDrelm::RequeueWithoutResume() {
 }
 
 void TDrelm::Download() {
+  // A transient failure is tried again on a new connection, after a pause
+  // that grows with each retry; the job's own attempts are left for the
+  // owner's policy.
+  for (int retry = 0;; ++retry) {
+    if (TryDownload(retry)) return;
+    if (!ReconnectAfterTransientFailure(retry, report_.ErrorMessage) && Terminated()) {
+      report_.ErrorMessage = FTPString(fsTerminated);
+      Notify(ncDownloadFailed, nullptr, true);
+      ClearProgressWhenReported();
+      return;
+    }
+  }
+}
+
+bool TDrelm::TryDownload(int retry) {
   progress_.Resumed = false;
   progress_.Speed = 0;
   progress_.BytesReceived = 0;
@@ -74,7 +89,7 @@ void TDrelm::Download() {
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
       HoldNotice(ncDownloadSkipped, true);  // goes over with the request for the next job
       ClearProgressWhenReported();
-      return;
+      return true;
     }
     PrepareData();
     SelectTransferType(ascii ? 'A' : 'I');
@@ -161,16 +176,25 @@ void TDrelm::Download() {
       }
     }
   } catch (const std::exception& error) {
-    HandleError(error, true);
+    // Judged before anything else is read: the reply that failed it is the last one.
+    const bool again = MayRetry(error, retry);
+    HandleError(error, !again);
     file.Close();
     // A refused or never started transfer leaves no file behind that was not there before.
     if (createdFile && !accepted) std::remove(localPath.c_str());
+    if (again) {
+      // The retry's new connection owes nothing of this one.
+      DropDataConnection();
+      ClearProgress();
+      return false;
+    }
     if (finalReplyDue && !Terminated()) ReadReplyOfBrokenTransfer();
     Notify(ncDownloadFailed, nullptr, true);
   }
   file.Close();
   DropDataConnection();
   ClearProgressWhenReported();
+  return true;
 }
 
 }  // namespace drelm::engine
