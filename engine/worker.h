@@ -170,6 +170,15 @@ class TDrelm {
   bool PassiveMode() const { return settings_.UseProxy && settings_.ProxyMode == pmPASV; }
   void PrepareData();
   void OpenData();
+  // Points the data connection at the address of the PASV reply just read.
+  void UsePassiveReply();
+  // Passive mode: PASV, the type (TYPE only when it differs), the transfer
+  // command and the data connection; the class of the transfer command's
+  // reply. The commands go out in one write unless the server refused that
+  // once.
+  int PassiveTransfer(const std::string& transferCommand, char type);
+  // Commands in one write; each is logged as SendCommand logs it.
+  void SendCommands(const std::vector<std::string>& commands);
   // Transfers of one file (jkDownload, jkUpload).
   void Download();
   // One try of it; false after a transient failure that was not reported
@@ -288,6 +297,9 @@ class TDrelm {
   // 'I'); 0 when not known: before log-on, after a refusal, and after any
   // TYPE, USER or REIN the worker did not send through SelectTransferType.
   char transferType_ = 0;
+  // Whether PASV and the transfer command may go out together; off for the
+  // worker's life once a server refused or answered out of order.
+  bool pipelineTransfer_ = true;
   // The last ListDir of a walk failed in a way worth another try.
   bool listFailureTransient_ = false;
   // The log has said once on this control connection that a PASV reply's

@@ -91,11 +91,17 @@ bool TDrelm::TryDownload(int retry) {
       ClearProgressWhenReported();
       return true;
     }
-    PrepareData();
-    SelectTransferType(ascii ? 'A' : 'I');
+    const bool resume = mayResume && !ascii && report_.RestSupported && localSize > kResumeOverlap &&
+                        Job.Size != 0 && localSize < Job.Size;
+    // In passive mode PASV goes out together with the type and RETR; a
+    // resumed download keeps the steps one by one, REST right before RETR.
+    const bool pasvWithRetr = PassiveMode() && !resume;
+    if (!pasvWithRetr) {
+      PrepareData();
+      SelectTransferType(ascii ? 'A' : 'I');
+    }
     std::int64_t resumeOffset = -1;
-    if (mayResume && !ascii && report_.RestSupported && localSize > kResumeOverlap && Job.Size != 0 &&
-        localSize < Job.Size) {
+    if (resume) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
         throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
       resumeOffset = localSize - kResumeOverlap;
@@ -110,9 +116,16 @@ bool TDrelm::TryDownload(int retry) {
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
     }
 
-    SendCommand(CommandLine("RETR", remotePath));
-    if (PassiveMode()) OpenData();
-    if (ReadReply() > 2)
+    const std::string retr = CommandLine("RETR", remotePath);
+    int reply = 0;
+    if (pasvWithRetr) {
+      reply = PassiveTransfer(retr, ascii ? 'A' : 'I');
+    } else {
+      SendCommand(retr);
+      if (PassiveMode()) OpenData();
+      reply = ReadReply();
+    }
+    if (reply > 2)
       throw EDrelmException(report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4) : std::string());
     accepted = true;
     finalReplyDue = true;
