@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One large file fetched by drelmftp-cli and by curl in the same run, in
-# turns: median wall times (log-on included for both), their ratio, the
-# median of the rounds' own ratios and each side's median processor time.
+# turns: median wall times (log-on included for both), their ratio and the
+# median of the rounds' own ratios.
 #   bench/cli_get_vs_curl.sh [BUILD_DIR] [ROUNDS] [MIB]
 # SERVER=vsftpd serves the file with vsftpd instead of pyftpdlib (root only).
 # WAN=PATH-OF-THE-WAN-TOOL [RTT=20] runs the server and the clients on the two
@@ -33,26 +33,13 @@ else
   url="ftp://bench:bench-pw@$host:$port/big.bin"
 fi
 
-# Processor time (user + system seconds) of each round: what the shell's
-# finished children used, before and after.
-: >"$work/cpu_ours"
-: >"$work/cpu_curl"
-timed() {
-  local out=$1
-  shift
-  local before after
-  before=$(awk '{ print $16 + $17 }' /proc/$BASHPID/stat)
-  "$@"
-  after=$(awk '{ print $16 + $17 }' /proc/$BASHPID/stat)
-  awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f\n", (b - a) / hz }' >>"$out"
-}
 run_ours() {
   rm -f "$into/ours/big.bin"
-  timed "$work/cpu_ours" "${on_client[@]}" "$cli" get "$url" -o "$into/ours" --quiet
+  "${on_client[@]}" "$cli" get "$url" -o "$into/ours" --quiet
 }
 run_curl() {
   rm -f "$into/curl/big.bin"
-  timed "$work/cpu_curl" "${on_client[@]}" curl -s -o "$into/curl/big.bin" "$url"
+  "${on_client[@]}" curl -s -o "$into/curl/big.bin" "$url"
 }
 read -r ours theirs < <(alternate_rounds "$rounds" run_ours run_curl)
 cmp -s "$into/ours/big.bin" "$work/root/big.bin" || { echo "drelmftp-cli's copy differs" >&2; exit 1; }
@@ -60,7 +47,7 @@ cmp -s "$into/curl/big.bin" "$work/root/big.bin" || { echo "curl's copy differs"
 
 describe_run
 echo "server: ${SERVER:-pyftpdlib}; written to: $(df --output=fstype "$into" | tail -1); rounds (ours/curl ms): $(round_times)"
-echo "drelmftp-cli get ${mib} MiB: median $ours ms over $rounds rounds, processor $(median <"$work/cpu_ours") s"
-echo "curl         get ${mib} MiB: median $theirs ms over $rounds rounds, processor $(median <"$work/cpu_curl") s"
+echo "drelmftp-cli get ${mib} MiB: median $ours ms over $rounds rounds"
+echo "curl         get ${mib} MiB: median $theirs ms over $rounds rounds"
 awk -v a="$ours" -v b="$theirs" -v p="$(paired_ratio)" \
   'BEGIN { printf "ratio drelmftp-cli/curl: %.2f (median of the paired ratios %.2f)\n", a / b, p }'
