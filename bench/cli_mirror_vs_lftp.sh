@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # A tree of many small files (2,000 files of 4 KiB in 20 folders by default)
-# fetched from a local pyftpdlib server by "drelmftp-cli get -r --threads 5"
-# and by lftp's "mirror --parallel=5" in the same run, in turns: median wall
-# times and their ratio. Both copies are compared with the server's tree.
+# fetched by "drelmftp-cli get -r --threads N" and by lftp's
+# "mirror --parallel=N" in the same run, in turns: median wall times, their
+# ratio and the median of the rounds' own ratios. Both copies are compared
+# with the server's tree.
 #   bench/cli_mirror_vs_lftp.sh [BUILD_DIR] [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
-# SERVER=vsftpd serves the tree with vsftpd instead (root only; see
-# start_vsftpd in bench_lib.sh): a server in C that is not itself the
+# SERVER=vsftpd serves the tree with vsftpd instead of pyftpdlib (root only;
+# see start_vsftpd in bench_lib.sh): a server in C that is not itself the
 # bottleneck, where pyftpdlib's single Python thread is.
+# WAN=PATH-OF-THE-WAN-TOOL [RTT=20] runs the server and the clients on the two
+# ends of a simulated wide-area path (see use_wan in bench_lib.sh).
+# THREADS=N workers on both sides (default 5). MAX_SIZE=BYTES gives the files
+# random sizes from 1 to BYTES instead of 4096 bytes each (SIZE=BYTES: all
+# of that size). PASV_PORTS=MIN-MAX narrows the server's passive ports
+# (default 40000-49999). LFTP_RETRIES=N is lftp's net:max-retries (default 1,
+# no retries; 0 retries for ever).
+# A copy that misses files does not stop the run: each round's count of
+# missing files is reported, and the script fails at its end.
 # BY_URL=1 fetches the same files named one by one on the command line
-# ("get URL... --threads 5", no listing, all into one folder) instead of
+# ("get URL... --threads N", no listing, all into one folder) instead of
 # "get -r": the queue's dispatch of many small files without the tree walk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,46 +27,73 @@ build=${1:-$root/build-release}
 rounds=${2:-3}
 folders=${3:-20}
 per_folder=${4:-100}
+threads=${THREADS:-5}
+size=${SIZE:-4096}
+range=${PASV_PORTS:-40000-49999}
 cli="$build/cli/drelmftp-cli"
 need_built "$cli"
 command -v lftp >/dev/null || { echo "lftp is missing (scripts/deps installs it)" >&2; exit 2; }
 
 mkdir -p "$work/root/tree"
-for f in $(seq -w 1 "$folders"); do
-  mkdir -p "$work/root/tree/folder$f"
-  for n in $(seq -w 1 "$per_folder"); do head -c 4096 /dev/urandom >"$work/root/tree/folder$f/f$f-$n.bin"; done
-done
-# A wide passive port range: thousands of data connections wait in TIME_WAIT.
+/usr/bin/python3 - "$work/root/tree" "$folders" "$per_folder" "$size" "${MAX_SIZE:-0}" <<'PY'
+import os, random, sys
+top, folders, per, size, most = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+w = len(str(folders)); v = len(str(per))
+for f in range(1, folders + 1):
+    d = os.path.join(top, "folder%0*d" % (w, f))
+    os.makedirs(d, exist_ok=True)
+    for n in range(1, per + 1):
+        with open(os.path.join(d, "f%0*d-%0*d.bin" % (w, f, v, n)), "wb") as out:
+            out.write(os.urandom(random.randint(1, most) if most > 0 else size))
+PY
+use_wan
 if [[ ${SERVER:-pyftpdlib} == vsftpd ]]; then
   chmod 755 "$work"
-  start_vsftpd "$work/root" 40000 49999
-  base="ftp://127.0.0.1:$port"
+  start_vsftpd "$work/root" "${range%-*}" "${range#*-}"
+  base="ftp://$host:$port"
   login=()
 else
-  start_pyftpd "$work/root" 40000-49999
-  base="ftp://bench:bench-pw@127.0.0.1:$port"
+  start_pyftpd "$work/root" "$range"
+  base="ftp://bench:bench-pw@$host:$port"
   login=(-u bench,bench-pw)
 fi
 urls=()
 if [[ ${BY_URL:-0} == 1 ]]; then
   for file in "$work"/root/tree/*/*; do urls+=("$base/tree/${file#"$work/root/tree/"}"); done
 fi
+files=$((folders * per_folder))
+: >"$work/missing_ours"
+: >"$work/missing_lftp"
+# missing FOLDER LIST: appends how many of the files are not in FOLDER.
+missing() { echo $((files - $(find "$1" -type f 2>/dev/null | wc -l))) >>"$2"; }
 run_ours() {
   rm -rf "$work/ours"
   if [[ ${BY_URL:-0} == 1 ]]; then
-    "$cli" get "${urls[@]}" -o "$work/ours/flat" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
-      { cat "$work/ours.log" >&2; exit 1; }
+    "${on_client[@]}" "$cli" get "${urls[@]}" -o "$work/ours/flat" --threads "$threads" --quiet >"$work/ours.log" 2>&1 ||
+      { tail -3 "$work/ours.log" >&2; }
   else
-    "$cli" get -r "$base/tree/" -o "$work/ours" --threads 5 --quiet >"$work/ours.log" 2>&1 ||
-      { cat "$work/ours.log" >&2; exit 1; }
+    "${on_client[@]}" "$cli" get -r "$base/tree/" -o "$work/ours" --threads "$threads" --quiet >"$work/ours.log" 2>&1 ||
+      { tail -3 "$work/ours.log" >&2; }
   fi
+  missing "$work/ours" "$work/missing_ours"
 }
 run_lftp() {
   rm -rf "$work/lftp"
-  lftp "${login[@]}" -p "$port" -e "set net:max-retries 1; mirror --parallel=5 /tree $work/lftp/tree; quit" \
-    127.0.0.1 >/dev/null 2>&1
+  "${on_client[@]}" lftp "${login[@]}" -p "$port" \
+    -e "set net:max-retries ${LFTP_RETRIES:-1}; mirror --parallel=$threads /tree $work/lftp/tree; quit" \
+    "$host" >/dev/null 2>&1 || true
+  missing "$work/lftp" "$work/missing_lftp"
 }
 read -r ours theirs < <(alternate_rounds "$rounds" run_ours run_lftp)
+describe_run
+echo "server: ${SERVER:-pyftpdlib}, passive ports $range; rounds (ours/lftp ms): $(round_times)"
+echo "files missing in each round: ours $(tr '\n' ' ' <"$work/missing_ours"), lftp $(tr '\n' ' ' <"$work/missing_lftp")"
+how="get -r --threads $threads"
+[[ ${BY_URL:-0} == 1 ]] && how="get URL... --threads $threads"
+echo "drelmftp-cli $how, $files files in $folders folders: median $ours ms over $rounds rounds"
+echo "lftp mirror --parallel=$threads,        $files files in $folders folders: median $theirs ms over $rounds rounds"
+awk -v a="$ours" -v b="$theirs" -v p="$(paired_ratio)" \
+  'BEGIN { printf "ratio drelmftp-cli/lftp: %.2f (median of the paired ratios %.2f)\n", a / b, p }'
 if [[ ${BY_URL:-0} == 1 ]]; then
   mkdir -p "$work/flat"
   cp "$work"/root/tree/*/* "$work/flat/"
@@ -66,9 +103,3 @@ else
 fi
 diff -r "$work/lftp/tree" "$work/root/tree" >/dev/null || { echo "lftp's tree differs" >&2; exit 1; }
 
-files=$((folders * per_folder))
-how="get -r --threads 5"
-[[ ${BY_URL:-0} == 1 ]] && how="get URL... --threads 5"
-echo "drelmftp-cli $how, $files files in $folders folders: median $ours ms over $rounds rounds"
-echo "lftp mirror --parallel=5,        $files files in $folders folders: median $theirs ms over $rounds rounds"
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio drelmftp-cli/lftp: %.2f (target at most 0.8)\n", a / b }'

@@ -93,6 +93,11 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
 
   // Copied into every worker created from now on (tests shorten them).
   TWorkerTimings WorkerTimings;
+  // How often a worker tries a download or a walk's listing again on a new
+  // connection after a transient failure (TWorkerSettings::TransientRetries);
+  // copied into every worker created from now on.
+  int TransientRetries = kDefaultTransientRetries;
+  static constexpr int kDefaultTransientRetries = 8;
   // The free-space look-up of new workers; empty: the file system's own.
   TFreeSpaceQuery FreeSpaceQuery;
   TControlPauses Pauses;

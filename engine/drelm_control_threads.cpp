@@ -22,6 +22,7 @@ std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
   worker->EditSettings().ListCommand = LISTcmd;
   worker->EditSettings().HTTPProxy = HTTPProxyServer;
   worker->EditSettings().ThreadId = ++lastThreadId_;
+  worker->EditSettings().TransientRetries = TransientRetries;
   if (FreeSpaceQuery) worker->EditSettings().FreeSpaceQuery = FreeSpaceQuery;
   return worker;
 }

@@ -87,4 +87,16 @@ std::string PassiveHostReplacedText(std::string_view named, std::string_view pee
   return "PASV address " + std::string(named) + " replaced by the server's " + std::string(peer);
 }
 
+bool RefusesPipelinedTransfer(std::string_view reply) {
+  if (reply.size() < 3) return false;
+  const std::string_view code = reply.substr(0, 3);
+  if (code == "425") return reply.find("PASV") != std::string_view::npos;  // "use PORT or PASV first"
+  return code == "500" || code == "501" || code == "502" || code == "503";
+}
+
+std::string PipelineRefusedText() {
+  return "the server did not take PASV and the transfer command together: waiting for PASV's reply from now "
+         "on";
+}
+
 }  // namespace drelm::engine

@@ -47,6 +47,14 @@ TPassiveAddress PassiveAddressOfReply(std::string_view reply);
 // not used: "PASV address <named> replaced by the server's <peer>".
 std::string PassiveHostReplacedText(std::string_view named, std::string_view peer);
 
+// Whether the reply to a transfer command sent together with PASV says the
+// server did not take the two together (425 "use PORT or PASV first", 500 to
+// 503; a 425 that names no PASV is a failed data connection): the command is
+// then sent again after PASV's reply.
+bool RefusesPipelinedTransfer(std::string_view reply);
+// The log line (shown like a reply) when that happened.
+std::string PipelineRefusedText();
+
 // "VERB argument": a command line without its line end.
 std::string CommandLine(std::string_view verb, std::string_view argument);
 

@@ -226,6 +226,20 @@ void TDrelm::SendCommand(const std::string& text) {
   Notify(ncCommandSent);
 }
 
+void TDrelm::SendCommands(const std::vector<std::string>& commands) {
+  std::string lines;
+  for (const std::string& command : commands) {
+    if (HoldsCommandBreak(command)) throw EDrelmException(CommandBreakText("command refused: the command"));
+    if (ResetsTransferType(command)) transferType_ = 0;
+    lines.append(command).append("\r\n");
+  }
+  controlSocket_->SendText(lines);
+  for (const std::string& command : commands) {
+    report_.LastCommand = CommandForLog(command);
+    Notify(ncCommandSent);
+  }
+}
+
 int TDrelm::ReadReply() {
   if (Terminated()) throw EDrelmException(fsTerminated);
   auto readLine = [this] {

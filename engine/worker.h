@@ -53,6 +53,10 @@ struct TWorkerTimings {
   // Speed, time left and the disk check of a transfer are measured at most
   // this often.
   std::int64_t ProgressMs = 3000;
+  // The pause before the first retry after a transient failure, doubled for
+  // each further retry up to the most (TWorkerSettings::TransientRetries).
+  std::int64_t TransientPauseMs = 250;
+  std::int64_t MostTransientPauseMs = 4000;
 };
 
 class TDrelm {
@@ -159,12 +163,28 @@ class TDrelm {
   bool ChangeDir(const std::string& directory);
   std::string PrintDir();
   bool ListDir();
+  // A walk's listing of its current folder, tried again on a new connection
+  // after transient failures (TWorkerSettings::TransientRetries).
+  bool ListWalkFolder();
   // Data connections: PASV or PORT before the command, then connect or accept.
   bool PassiveMode() const { return settings_.UseProxy && settings_.ProxyMode == pmPASV; }
   void PrepareData();
   void OpenData();
+  // Points the data connection at the address of the PASV reply just read.
+  void UsePassiveReply();
+  // Passive mode: PASV, the type (TYPE only when it differs), the transfer
+  // command and the data connection; the class of the transfer command's
+  // reply. The commands go out in one write unless the server refused that
+  // once.
+  int PassiveTransfer(const std::string& transferCommand, char type);
+  // Commands in one write; each is logged as SendCommand logs it.
+  void SendCommands(const std::vector<std::string>& commands);
   // Transfers of one file (jkDownload, jkUpload).
   void Download();
+  // One try of it; false after a transient failure that was not reported
+  // (the caller reconnects and tries again), true once the job has ended
+  // either way. `retry` counts the tries before this one.
+  bool TryDownload(int retry);
   void Upload();
   // Called after every transfer block with the bytes so far (resume offset
   // included); at most every ProgressMs it sets Speed and TimeLeft and, for
@@ -211,6 +231,15 @@ class TDrelm {
   // MostListingEntries or MostListingBytes (and was cut off there).
   bool ReadListing(TListingParser& parser);
   bool WaitForRetry();
+  // After a transient failure of a job (engine/transient_failure.h): waits
+  // the retry's growing pause (cancellable; only this worker waits) and
+  // logs on again on a new control connection, back in the current
+  // directory. False when the worker was told to stop meanwhile or the new
+  // log-on failed (the next try then fails at once and counts as a retry).
+  bool ReconnectAfterTransientFailure(int retry, const std::string& reason);
+  // Whether a failure just caught may be tried again: a transient one, with
+  // retries left, on a direct connection, and the worker not stopping.
+  bool MayRetry(const std::exception& error, int retry) const;
   // Transfer helpers.
   void BeginProgress(std::int64_t bytesSoFar);
   std::int32_t TransferBlockSize(std::int32_t limitedSize);
@@ -268,6 +297,11 @@ class TDrelm {
   // 'I'); 0 when not known: before log-on, after a refusal, and after any
   // TYPE, USER or REIN the worker did not send through SelectTransferType.
   char transferType_ = 0;
+  // Whether PASV and the transfer command may go out together; off for the
+  // worker's life once a server refused or answered out of order.
+  bool pipelineTransfer_ = true;
+  // The last ListDir of a walk failed in a way worth another try.
+  bool listFailureTransient_ = false;
   // The log has said once on this control connection that a PASV reply's
   // address was replaced by the server's own.
   bool passiveHostReplaced_ = false;

@@ -78,6 +78,7 @@ bool TDrelm::ReadListing(TListingParser& parser) {
 
 bool TDrelm::ListDir() {
   bool listed = false;
+  listFailureTransient_ = false;
   progress_.BytesReceived = 0;
   try {
     PrepareData();
@@ -100,7 +101,10 @@ bool TDrelm::ListDir() {
     Notify(ncDirListed, nullptr, true);
     listed = true;
   } catch (const std::exception& error) {
-    HandleError(error, true);
+    // A walk tries a transient failure again on a new connection; the worker
+    // stays for that.
+    listFailureTransient_ = walking_ && MayRetry(error, 0);
+    HandleError(error, !listFailureTransient_);
     Notify(ncDirListFailed, nullptr, true);
   }
   dataSocket_->Close();

@@ -47,6 +47,21 @@ void TDrelm::RequeueWithoutResume() {
 }
 
 void TDrelm::Download() {
+  // A transient failure is tried again on a new connection, after a pause
+  // that grows with each retry; the job's own attempts are left for the
+  // owner's policy.
+  for (int retry = 0;; ++retry) {
+    if (TryDownload(retry)) return;
+    if (!ReconnectAfterTransientFailure(retry, report_.ErrorMessage) && Terminated()) {
+      report_.ErrorMessage = FTPString(fsTerminated);
+      Notify(ncDownloadFailed, nullptr, true);
+      ClearProgressWhenReported();
+      return;
+    }
+  }
+}
+
+bool TDrelm::TryDownload(int retry) {
   progress_.Resumed = false;
   progress_.Speed = 0;
   progress_.BytesReceived = 0;
@@ -74,13 +89,19 @@ void TDrelm::Download() {
     if (mayResume && Job.Size != 0 && localSize == Job.Size) {
       HoldNotice(ncDownloadSkipped, true);  // goes over with the request for the next job
       ClearProgressWhenReported();
-      return;
+      return true;
     }
-    PrepareData();
-    SelectTransferType(ascii ? 'A' : 'I');
+    const bool resume = mayResume && !ascii && report_.RestSupported && localSize > kResumeOverlap &&
+                        Job.Size != 0 && localSize < Job.Size;
+    // In passive mode PASV goes out together with the type and RETR; a
+    // resumed download keeps the steps one by one, REST right before RETR.
+    const bool pasvWithRetr = PassiveMode() && !resume;
+    if (!pasvWithRetr) {
+      PrepareData();
+      SelectTransferType(ascii ? 'A' : 'I');
+    }
     std::int64_t resumeOffset = -1;
-    if (mayResume && !ascii && report_.RestSupported && localSize > kResumeOverlap && Job.Size != 0 &&
-        localSize < Job.Size) {
+    if (resume) {
       if (!file.Open(localPath, platform::TFileOpen::ReadWrite))
         throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
       resumeOffset = localSize - kResumeOverlap;
@@ -95,9 +116,16 @@ void TDrelm::Download() {
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
     }
 
-    SendCommand(CommandLine("RETR", remotePath));
-    if (PassiveMode()) OpenData();
-    if (ReadReply() > 2)
+    const std::string retr = CommandLine("RETR", remotePath);
+    int reply = 0;
+    if (pasvWithRetr) {
+      reply = PassiveTransfer(retr, ascii ? 'A' : 'I');
+    } else {
+      SendCommand(retr);
+      if (PassiveMode()) OpenData();
+      reply = ReadReply();
+    }
+    if (reply > 2)
       throw EDrelmException(report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4) : std::string());
     accepted = true;
     finalReplyDue = true;
@@ -161,16 +189,25 @@ void TDrelm::Download() {
       }
     }
   } catch (const std::exception& error) {
-    HandleError(error, true);
+    // Judged before anything else is read: the reply that failed it is the last one.
+    const bool again = MayRetry(error, retry);
+    HandleError(error, !again);
     file.Close();
     // A refused or never started transfer leaves no file behind that was not there before.
     if (createdFile && !accepted) std::remove(localPath.c_str());
+    if (again) {
+      // The retry's new connection owes nothing of this one.
+      DropDataConnection();
+      ClearProgress();
+      return false;
+    }
     if (finalReplyDue && !Terminated()) ReadReplyOfBrokenTransfer();
     Notify(ncDownloadFailed, nullptr, true);
   }
   file.Close();
   DropDataConnection();
   ClearProgressWhenReported();
+  return true;
 }
 
 }  // namespace drelm::engine

@@ -94,7 +94,7 @@ void TDrelm::Explore() {
       }
       // A directory whose listing failed counts as empty (its DirList is not
       // this directory's).
-      if (!ListDir()) continue;
+      if (!ListWalkFolder()) continue;
       for (const TDirListEntry& entry : report_.DirList) {
         if (entry.Name == "." || entry.Name == ".." || entry.Kind == dkLink) continue;
         if (!IsSafeWalkName(entry.Name)) {

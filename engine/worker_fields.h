@@ -52,6 +52,12 @@ struct TWorkerSettings {
   std::size_t MostListingEntries = kMostListingEntries;
   std::int64_t MostListingBytes = kMostListingBytes;
   int MostWalkDepth = kMostWalkDepth;
+  // How often a download, or a listing of a tree walk, that met a transient
+  // failure (a dropped connection, 421, 425, 426, 450, 451, "500 OOPS") is
+  // tried again on a new connection before it fails; the pauses between the
+  // tries grow (TWorkerTimings). 0: it fails at once, and the owner's
+  // attempt limit decides. Retries do not count as attempts of the job.
+  int TransientRetries = 0;
   TFreeSpaceQuery FreeSpaceQuery;
 };
 

@@ -453,7 +453,7 @@ TEST(WorkerDownload, NamesFromTheServerThatLeaveTheFolderFailAndWriteNothing) {
 
 TEST(WorkerDownload, AMissingLocalFolderFailsBeforeRetr) {
   TScriptedFtpServer server;
-  server.AddConnection(DataConnection(StandardLogOn(), true).StaySilent());
+  server.AddConnection(StandardLogOn().StaySilent());
   server.Start();
   TTempFolder folder;
   TWorkerHarness h(server.Host(), server.Port());
@@ -465,7 +465,8 @@ TEST(WorkerDownload, AMissingLocalFolderFailsBeforeRetr) {
   EXPECT_THAT(h.Notes[h.IndexOf(ncDownloadFailed)].ErrorMessage,
               ::testing::StartsWith("cannot open local file " + (folder / "missing" / "f").string() + ": "));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV"));
+  // In passive mode PASV goes out with RETR, so neither was sent.
+  EXPECT_THAT(CommandsAfterLogOn(server), ::testing::IsEmpty());
 }
 
 TEST(WorkerDownload, ProgressGivesSpeedAndTimeLeftAndWarnsWhenTheDiskRunsLow) {

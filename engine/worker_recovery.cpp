@@ -1,0 +1,75 @@
+// Trying again after a transient failure: the growing pause, and a new log-on
+// on a new control connection that goes back to the current directory.
+#include "engine/ftp_strings.h"
+#include "engine/reply_text.h"
+#include "engine/server_info.h"
+#include "engine/transient_failure.h"
+#include "engine/worker.h"
+#include "platform/clock.h"
+
+namespace drelm::engine {
+
+namespace {
+
+// The most of a failure's text the retry's log line repeats.
+constexpr std::size_t kReasonLimit = 200;
+
+}  // namespace
+
+bool TDrelm::MayRetry(const std::exception& error, int retry) const {
+  const bool throughProxy =
+      settings_.UseProxy && (settings_.ProxyMode == pmUSER || settings_.ProxyMode == pmUSERLogin);
+  return retry < settings_.TransientRetries && !throughProxy && !Terminated() &&
+         IsTransientFailure(error, report_.LastResponse);
+}
+
+bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason) {
+  const std::int64_t pause =
+      TransientRetryPauseMs(retry, timings_.TransientPauseMs, timings_.MostTransientPauseMs);
+  ReportInLog(
+      TransientRetryText(reason.substr(0, kReasonLimit), pause, retry + 1, settings_.TransientRetries));
+  // The old connection goes at once: the server may be short of sessions.
+  transferType_ = 0;
+  dataSocket_->Close();
+  listenSocket_->Close();
+  controlSocket_->Close();
+  SetState(wsWaitingForLogon);
+  // Only this worker waits; a cancel or a wake-up ends the wait early, and a
+  // wake-up without a cancel goes on waiting for the rest.
+  const std::int64_t end = platform::TickCount() + pause;
+  for (std::int64_t left = pause; left > 0 && !Terminated(); left = end - platform::TickCount())
+    wakeEvent_.WaitFor(left);
+  if (Terminated()) return false;
+  try {
+    SetState(wsConnecting);
+    controlSocket_->Host = ServerInfo->Hostname;
+    controlSocket_->Port = ServerInfo->Port;
+    controlSocket_->Open();
+    if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
+    LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
+    ProbeRestartAndSystem();
+    if (!report_.CurrentDir.empty()) {
+      SendCommand("CWD " + report_.CurrentDir);
+      ReadReply();
+    }
+    return true;
+  } catch (const std::exception& error) {
+    HandleError(error, false);
+    controlSocket_->Close();
+    return false;
+  }
+}
+
+bool TDrelm::ListWalkFolder() {
+  bool listed = ListDir();
+  for (int retry = 0; !listed && listFailureTransient_ && retry < settings_.TransientRetries; ++retry) {
+    if (!ReconnectAfterTransientFailure(retry, report_.ErrorMessage)) {
+      if (Terminated()) break;
+      continue;  // the next retry tries a new connection again
+    }
+    listed = ListDir();
+  }
+  return listed;
+}
+
+}  // namespace drelm::engine
