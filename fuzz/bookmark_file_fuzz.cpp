@@ -1,6 +1,4 @@
 // libFuzzer target: the bookmark file reader on arbitrary file contents.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,19 +7,12 @@
 #include <string_view>
 
 #include "fuzz/bookmark_file_fuzz_body.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
-// One scratch folder per fuzzing process, in memory where the system has a
-// memory file system: every input is saved, and a save syncs to disk.
 const std::string& Scratch() {
-  static const std::string folder = [] {
-    std::string pattern =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/drelm-bookmark-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
+  static const std::string folder = drelm::fuzz::MakeScratchFolder("drelm-bookmark-fuzz");
   return folder;
 }
 

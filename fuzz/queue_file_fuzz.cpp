@@ -1,6 +1,4 @@
 // libFuzzer target: the queue file reader on arbitrary file contents.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,20 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_scratch.h"
 #include "fuzz/queue_file_fuzz_body.h"
 
 namespace {
 
-// One scratch folder per fuzzing process, in memory where the system has a
-// memory file system: every input is saved, and a save syncs to disk.
 const std::string& Scratch() {
-  static const std::string folder = [] {
-    std::string pattern =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/drelm-queue-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
+  static const std::string folder = drelm::fuzz::MakeScratchFolder("drelm-queue-fuzz");
   return folder;
 }
 

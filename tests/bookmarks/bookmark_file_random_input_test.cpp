@@ -10,6 +10,7 @@
 
 #include "fuzz/bookmark_file_fuzz_body.h"
 #include "tests/bookmarks/bookmark_file_bytes.h"
+#include "tests/support/random_text.h"
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::testing;
@@ -49,26 +50,7 @@ std::string ValidFile(std::mt19937& rng) {
 std::string Damage(std::string text, std::mt19937& rng) {
   static const char* const kPieces[] = {
       "\x02\x00\x00\x00", "\xff\xff\xff\xff", "\xf0\xff\xff\x7f", "\x00\x00\x00\x00", "\x1A", "\xff"};
-  const int changes = static_cast<int>(rng() % 4);
-  for (int c = 0; c < changes && !text.empty(); ++c) {
-    const std::size_t at = rng() % text.size();
-    switch (rng() % 4) {
-      case 0:
-        text.resize(at);
-        break;
-      case 1:
-        text[at] = static_cast<char>(rng());
-        break;
-      case 2:
-        text.insert(at, kPieces[rng() % std::size(kPieces)]);
-        break;
-      default:
-        // Skip the header now and then so that the folders get damaged.
-        if (at >= 27) text.erase(at, rng() % 8);
-        break;
-    }
-  }
-  return text;
+  return DamagedText(std::move(text), rng, kPieces, 27);
 }
 
 TEST(BookmarkFileRandomInput, PropertiesHoldForDamagedFiles) {

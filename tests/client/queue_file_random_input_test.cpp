@@ -11,6 +11,7 @@
 #include "engine/job_kinds.h"
 #include "fuzz/queue_file_fuzz_body.h"
 #include "tests/client/queue_file_bytes.h"
+#include "tests/support/random_text.h"
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::testing;
@@ -60,26 +61,7 @@ std::string Damage(std::string text, std::mt19937& rng) {
                                         "SV",
                                         "QI",
                                         "RM"};
-  const int changes = static_cast<int>(rng() % 4);
-  for (int c = 0; c < changes && !text.empty(); ++c) {
-    const std::size_t at = rng() % text.size();
-    switch (rng() % 4) {
-      case 0:
-        text.resize(at);
-        break;
-      case 1:
-        text[at] = static_cast<char>(rng());
-        break;
-      case 2:
-        text.insert(at, kPieces[rng() % std::size(kPieces)]);
-        break;
-      default:
-        // Skip the header now and then so that the records get damaged.
-        if (at >= 22) text.erase(at, rng() % 8);
-        break;
-    }
-  }
-  return text;
+  return DamagedText(std::move(text), rng, kPieces, 22);
 }
 
 TEST(QueueFileRandomInput, PropertiesHoldForDamagedFiles) {

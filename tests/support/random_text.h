@@ -1,6 +1,7 @@
 #pragma once
 // Generated input for the bounded random-input tests of our readers: a run of
-// pieces of the format (tags, separators, escapes) mixed with random bytes.
+// pieces of the format (tags, separators, escapes) mixed with random bytes,
+// or a valid file damaged at random.
 #include <cstddef>
 #include <random>
 #include <span>
@@ -18,6 +19,32 @@ inline std::string RandomTextOfPieces(std::mt19937& rng, std::span<const char* c
       text += static_cast<char>(rng() & 0xFF);
     } else {
       text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+    }
+  }
+  return text;
+}
+
+// A valid file damaged up to three times: cut short, a byte changed, a piece
+// inserted (hostile length fields, say), or a few bytes taken out past the
+// first `keepHead` bytes (so that the records behind a header get damaged).
+inline std::string DamagedText(std::string text, std::mt19937& rng, std::span<const char* const> pieces,
+                               std::size_t keepHead) {
+  const int changes = static_cast<int>(rng() % 4);
+  for (int c = 0; c < changes && !text.empty(); ++c) {
+    const std::size_t at = rng() % text.size();
+    switch (rng() % 4) {
+      case 0:
+        text.resize(at);
+        break;
+      case 1:
+        text[at] = static_cast<char>(rng());
+        break;
+      case 2:
+        text.insert(at, pieces[rng() % pieces.size()]);
+        break;
+      default:
+        if (at >= keepHead) text.erase(at, rng() % 8);
+        break;
     }
   }
   return text;
