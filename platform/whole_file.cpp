@@ -64,7 +64,7 @@ TReadWhole ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes
 }
 
 bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode,
-                      std::string* error) {
+                      std::string* error, TMissingFolder missing) {
   const auto fail = [error](int code) {
     if (error) *error = std::strerror(code);
     return false;
@@ -73,6 +73,7 @@ bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, 
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::error_code made;
   if (!std::filesystem::exists(folder, made)) {
+    if (missing == TMissingFolder::Fail) return fail(ENOENT);
     std::filesystem::create_directories(folder, made);
     if (made) return fail(made.value());
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);

@@ -22,10 +22,14 @@ enum class TReadWhole { Read, Missing, TooLarge, Failed };
 // (a pipe, a device) is Failed without being read.
 TReadWhole ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text);
 
-// Replaces the file's contents by `text`, making its folder (owner only) when
-// missing. False when anything fails, with the system's reason in `error`
-// when given; the old file is then untouched and the temporary file gone.
+// What to do when the file's folder is missing.
+enum class TMissingFolder { Make, Fail };
+
+// Replaces the file's contents by `text`; a missing folder is made (owner
+// only) or fails the call. False when anything fails, with the system's
+// reason in `error` when given; the old file is then untouched and the
+// temporary file gone.
 bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view text, mode_t mode,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, TMissingFolder missing = TMissingFolder::Make);
 
 }  // namespace drelm::platform

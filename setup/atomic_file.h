@@ -4,12 +4,10 @@
 // platform's whole-file helpers.
 #include <sys/types.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/whole_file.h"
 
@@ -20,12 +18,7 @@ namespace drelm::setup {
 // missing one (a Windows folder that is not there) is a failure, not made.
 inline bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
                                 std::string* error = nullptr) {
-  std::error_code missing;
-  if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : ".", missing)) {
-    if (error) *error = std::generic_category().message(ENOENT);
-    return false;
-  }
-  return platform::ReplaceWholeFile(file, bytes, mode, error);
+  return platform::ReplaceWholeFile(file, bytes, mode, error, platform::TMissingFolder::Fail);
 }
 
 // Reads a whole regular file of at most `limit` bytes. False when it cannot be

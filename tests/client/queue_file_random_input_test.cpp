@@ -18,18 +18,9 @@ using namespace drelm::testing;
 
 namespace {
 
-// A name, now and then with a character that would break a command line.
-std::string Name(std::mt19937& rng, const std::string& base) {
-  static const std::string kBreaks[] = {"\r\nDELE x", "\n", "\r", std::string(1, '\0')};
-  if (rng() % 8 != 0) return base;
-  return base + kBreaks[rng() % std::size(kBreaks)];
-}
+std::string Name(std::mt19937& rng, const std::string& base) { return SometimesBrokenName(rng, base); }
 
-// A number, now and then at the edges of its field.
-std::int32_t Number(std::mt19937& rng, std::int32_t usual) {
-  static const std::int32_t kEdges[] = {0, -1, INT32_MIN, INT32_MAX, 65535};
-  return rng() % 6 != 0 ? usual : kEdges[rng() % std::size(kEdges)];
-}
+std::int32_t Number(std::mt19937& rng, std::int32_t usual) { return SometimesEdgeNumber(rng, usual, 65535); }
 
 std::string ValidFile(std::mt19937& rng) {
   const std::uint16_t versions[] = {4100, 4101, 4101, 4200};

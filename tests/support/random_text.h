@@ -2,7 +2,10 @@
 // Generated input for the bounded random-input tests of our readers: a run of
 // pieces of the format (tags, separators, escapes) mixed with random bytes,
 // or a valid file damaged at random.
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -22,6 +25,21 @@ inline std::string RandomTextOfPieces(std::mt19937& rng, std::span<const char* c
     }
   }
   return text;
+}
+
+// A name, now and then (one in eight) with a line break or a NUL that would
+// break a command line.
+inline std::string SometimesBrokenName(std::mt19937& rng, const std::string& base) {
+  static const std::string kBreaks[] = {"\r\nDELE x", "\n", "\r", std::string(1, '\0')};
+  if (rng() % 8 != 0) return base;
+  return base + kBreaks[rng() % std::size(kBreaks)];
+}
+
+// A number, now and then (one in six) at the edges of a 32-bit field or at
+// `fieldEdge`, the largest value the field itself takes.
+inline std::int32_t SometimesEdgeNumber(std::mt19937& rng, std::int32_t usual, std::int32_t fieldEdge) {
+  const std::int32_t edges[] = {0, -1, INT32_MIN, INT32_MAX, fieldEdge};
+  return rng() % 6 != 0 ? usual : edges[rng() % std::size(edges)];
 }
 
 // A valid file damaged up to three times: cut short, a byte changed, a piece
