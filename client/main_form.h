@@ -386,6 +386,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ToolButton13Click();
   // "Set Queue Timer".
   void TimerButtonClick();
+  // The timer dialog's texts after the language section "TimerForm".
+  TTimerTexts TimerTexts();
   const TQueueTimer& QueueTimer() const { return queueTimer_; }
   // Leaving the Threads tab switches the display's layout off, leaving any
   // other tab switches it on.

@@ -8,6 +8,7 @@
 
 #include "client/main_form.h"
 #include "client/thread_menu_names.h"
+#include "client/timer_form.h"
 #include "engine/server_info.h"
 #include "platform/clock.h"
 #include "platform/text_format.h"
@@ -296,12 +297,25 @@ void TMainForm::ToolButton13Click() {
 
 // ---- the queue timer ---------------------------------------------------------------------
 
+TTimerTexts TMainForm::TimerTexts() {
+  TTimerForm form;
+  // A language file made before the dialog had texts of its own leaves it in English.
+  try {
+    if (Resloader1.FileExists()) Resloader1.TranslateForm(form, form.Name());
+  } catch (const std::exception& error) {
+    if (std::string(error.what()) != language::kSectionNotFoundText) ShowError(error.what());
+  }
+  return form.Texts();
+}
+
 void TMainForm::TimerButtonClick() {
   thread_.Check("TMainForm::TimerButtonClick");
   TTimerDialogRequest request;
   request.Caption = Message(queueTimer_.Armed() ? TMessageId::TimerEnabled : TMessageId::TimerDisabled);
   request.Moment = queueTimer_.Armed() ? queueTimer_.Moment() : CurrentMoment();
   request.StopEnabled = queueTimer_.Armed();
+  request.Texts = TimerTexts();
+  request.Now = [this] { return CurrentMoment(); };
   const TTimerDialogChoice choice = host_.TimerDialog ? host_.TimerDialog(request) : TTimerDialogChoice{};
   if (choice.Result == TTimerDialogResult::SetTimer) {
     queueTimer_.Arm(choice.Moment);

@@ -12,11 +12,22 @@ namespace drelm::client {
 
 enum class TTimerDialogResult { Closed, SetTimer, StopTimer };
 
+// The dialog's own texts; a language file may replace them.
+struct TTimerTexts {
+  std::string CurrentTime = "Current Time:";
+  std::string StartAt = "Start queue processing at:";
+  std::string SetTimer = "Set Timer";
+  std::string StopTimer = "Stop Timer";
+};
+
 // What the timer dialog starts with, and what the user chose.
 struct TTimerDialogRequest {
   std::string Caption;
   engine::TDateTime Moment = 0;  // shown in the date and time pickers
   bool StopEnabled = false;
+  TTimerTexts Texts;
+  // The "Current Time:" field's clock, read at once and then every second.
+  std::function<engine::TDateTime()> Now;
 };
 struct TTimerDialogChoice {
   TTimerDialogResult Result = TTimerDialogResult::Closed;

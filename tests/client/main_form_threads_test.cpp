@@ -240,5 +240,27 @@ TEST_F(TThreadPanelTest, QueueTimerDialogStopAndClose) {
   EXPECT_FALSE(form.QueueTimer().Armed());
 }
 
+TEST_F(TThreadPanelTest, QueueTimerDialogGetsItsLanguageSectionAndTheWindowsClock) {
+  TMainForm& form = Start();
+  form.Click(main_names::kTimerButton);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Texts.CurrentTime, "Current Time:") << "no language file: the built-in texts";
+  EXPECT_EQ(dialogs[0].Texts.StopTimer, "Stop Timer");
+  ASSERT_TRUE(dialogs[0].Now);
+  now += engine::EncodeTime(2, 0);
+  EXPECT_EQ(dialogs[0].Now(), now) << "the dialog's field follows the window's clock";
+
+  drelm::testing::WriteFile(
+      folder / "language.dat",
+      "<VerInfo>\r\nVersion=13200\r\n</VerInfo>\r\n"
+      "<TimerForm>\r\nLabel1=Aktuelle Zeit:\r\nButton1=Timer setzen\r\nButton2=\r\n</TimerForm>\r\n");
+  form.Click(main_names::kTimerButton);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Texts.CurrentTime, "Aktuelle Zeit:");
+  EXPECT_EQ(dialogs[1].Texts.SetTimer, "Timer setzen");
+  EXPECT_EQ(dialogs[1].Texts.StopTimer, "Stop Timer") << "an empty value keeps the built-in text";
+  EXPECT_EQ(dialogs[1].Texts.StartAt, "Start queue processing at:");
+}
+
 }  // namespace
 }  // namespace drelm::client::test

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -32,6 +34,7 @@
 #include "gui/form_dialog.h"
 #include "gui/main_window.h"
 #include "gui/qt_colors.h"
+#include "gui/queue_timer_dialog.h"
 #include "language/dialog_captions.h"
 #include "platform/registry_file.h"
 #include "tests/client/queue_file_bytes.h"
@@ -460,4 +463,52 @@ TEST(HelpFile, TheHelpBesideTheProgramThenTheInstallationsOwnThenTheInstalledOne
   EXPECT_EQ(drelm::gui::HelpFileFor(bin, installed), shared.string()) << "a moved installation finds its own";
   WriteFile(bin / "help" / "index.html", "<html></html>");
   EXPECT_EQ(drelm::gui::HelpFileFor(bin, installed), (bin / "help" / "index.html").string());
+}
+
+TEST(QtTimerDialog, ShowsItsTextsAndTheInjectedClockAndReturnsThePickedMoment) {
+  test::App();
+  drelm::engine::TDateTime now = drelm::engine::EncodeDate(2026, 12, 13) + drelm::engine::EncodeTime(16, 5);
+  drelm::client::TTimerDialogRequest request;
+  request.Caption = "Timer disabled";
+  request.Moment = now;
+  request.Texts.CurrentTime = "Aktuelle Zeit:";
+  request.Texts.SetTimer = "Timer setzen";
+  request.Now = [&now] { return now; };
+  QString shownFirst, shownAfterTick, stopText;
+  bool stopEnabled = true;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* current = dialog->findChild<QLineEdit*>("CurrentTime");
+    ASSERT_NE(current, nullptr);
+    shownFirst = current->text();
+    // One tick of the dialog's own clock after the injected time moved on.
+    now += drelm::engine::EncodeTime(0, 1);
+    auto* clock = dialog->findChild<QTimer*>("ClockTimer");
+    ASSERT_NE(clock, nullptr);
+    QTimerEvent tick(clock->timerId());
+    QApplication::sendEvent(clock, &tick);
+    shownAfterTick = current->text();
+    auto* times = dialog->findChild<QTimeEdit*>();
+    ASSERT_NE(times, nullptr);
+    times->setTime(QTime(18, 30));
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text() == "Stop Timer") {
+        stopText = button->text();
+        stopEnabled = button->isEnabled();
+      }
+    }
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "Timer setzen") button->click();
+  });
+  QTimer::singleShot(5000, [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  const drelm::client::TTimerDialogChoice choice = RunQueueTimerDialog(nullptr, request);
+  EXPECT_EQ(shownFirst, "13/12/26 16:05");
+  EXPECT_EQ(shownAfterTick, "13/12/26 16:06");
+  EXPECT_EQ(stopText, "Stop Timer") << "a text the language file left alone stays";
+  EXPECT_FALSE(stopEnabled);
+  EXPECT_EQ(choice.Result, drelm::client::TTimerDialogResult::SetTimer);
+  EXPECT_EQ(choice.Moment, drelm::engine::EncodeDate(2026, 12, 13) + drelm::engine::EncodeTime(18, 30));
 }
