@@ -74,6 +74,7 @@ TEST(FTPSearchWindow, ASearchStartedWithTheButtonFillsTheList) {
   EXPECT_EQ(server.Requests().at(0).Target().find("/cgi-bin/search?form=medium&query=drelm&"), 0u);
   auto* popup = window.findChild<QMenu*>(names::kPopup);
   ASSERT_NE(popup, nullptr);
+  window.Results()->setCurrentIndex(QModelIndex());
   emit popup->aboutToShow();
   EXPECT_FALSE(form.Enabled(names::kQueueItem));
   window.Results()->setCurrentIndex(window.Results()->model()->index(0, 0));
