@@ -16,6 +16,7 @@
 #include "tests/client/list_mirror.h"
 #include "tests/client/online_views.h"
 #include "tests/client/recording_main_view.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,13 +55,15 @@ class MainWindowOnline : public ::testing::Test {
   drelm::settings::TLocalDateTime now{2026, 6, 1, 10, 0, 0};
   drelm::engine::TDateTime engineNow = drelm::engine::EncodeDate(2026, 6, 1);
   std::string published = "13207\r\n1.3\r\n2\r\n";
+  // Where the hits point: a loopback port nobody listens on.
+  std::uint16_t ftpPort = drelm::testing::UnusedLoopbackPort();
   std::unique_ptr<TScriptedHttpServer> server;
   std::unique_ptr<TDrelmProgram> program;
 
   void SetUp() override {
     server = std::make_unique<TScriptedHttpServer>([this](const THttpRequestSeen& request) -> THttpAnswer {
       if (request.Target().find("/cgi-bin/search?") != std::string::npos)
-        return HttpAnswer("HTTP/1.0 200 OK", {}, SearchPage(21));
+        return HttpAnswer("HTTP/1.0 200 OK", {}, SearchPage(ftpPort));
       if (request.Method() == "POST") return HttpAnswer("HTTP/1.0 200 OK", {}, "ok\r\n");
       return HttpAnswer("HTTP/1.0 200 OK", {}, published);
     });
@@ -263,7 +266,7 @@ TEST_F(MainWindowOnline, AHitIsQueuedConnectedToAndCopied) {
   EXPECT_EQ(job.FileName, "x.zip");
   ASSERT_NE(job.ServerInfo(), nullptr);
   EXPECT_EQ(job.ServerInfo()->Hostname, "127.0.0.1");
-  EXPECT_EQ(job.ServerInfo()->Port, 21);
+  EXPECT_EQ(job.ServerInfo()->Port, ftpPort);
 
   // A directory hit is no file to queue: a double click opens it on its server.
   search.SelectRow(1);
@@ -276,10 +279,10 @@ TEST_F(MainWindowOnline, AHitIsQueuedConnectedToAndCopied) {
 
   search.SelectRow(0);
   search.Click(search_names::kCopyItem);
-  EXPECT_EQ(searchViews.at(0)->Clipboard, "ftp://127.0.0.1:21/pub/x.zip");
+  EXPECT_EQ(searchViews.at(0)->Clipboard, "ftp://127.0.0.1:" + std::to_string(ftpPort) + "/pub/x.zip");
   search.Click(search_names::kConnectItem);
   EXPECT_EQ(form.DrelmControl1.Hostname, "127.0.0.1");
-  EXPECT_EQ(form.DrelmControl1.Port, 21);
+  EXPECT_EQ(form.DrelmControl1.Port, ftpPort);
   EXPECT_EQ(form.StartRemoteDir, "/pub/");
 }
 
