@@ -93,12 +93,17 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireDownloads();
   BuildFileMenus();
   WireFileCommands();
+  BuildOnlineMenus();
+  WireOnlineCommands();
   WireBookmarks();
   WireThreadPanel();
 }
 
 TMainForm::~TMainForm() {
   destroying_ = true;
+  // The web services' workers stop at once and are waited for.
+  searchForms_.clear();
+  onlineCheck_.reset();
   if (host_.Loop) {
     for (platform::TLoopId* timer : {&dirListTimer_, &dirUpdateTimer_, &commandListTimer_, &displayTimer_}) {
       host_.Loop->CancelTimer(*timer);

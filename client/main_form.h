@@ -25,12 +25,14 @@
 #include "client/dir_cache.h"
 #include "client/drelm_display.h"
 #include "client/event_sounds.h"
+#include "client/ftp_search_form.h"
 #include "client/list_keys.h"
 #include "client/list_model.h"
 #include "client/local_deleter.h"
 #include "client/main_form_events.h"
 #include "client/main_form_names.h"
 #include "client/main_view.h"
+#include "client/online_check_form.h"
 #include "client/pane_model.h"
 #include "client/queue_lists.h"
 #include "client/queue_timer.h"
@@ -102,6 +104,16 @@ struct TMainFormHost {
   std::function<std::unique_ptr<forms::TFormView>(forms::TForm&)> MakeDialogView;
   // Makes the window of a text viewer; none given: viewers stay unseen.
   std::function<std::unique_ptr<TTextViewerView>(TTextViewer&)> MakeTextViewerView;
+  // Whether the web services (the FTP search, the version check) may be
+  // reached from here; off, their commands do nothing and no check starts.
+  bool WebServices = false;
+  // How long the version check window stays after telling of no newer
+  // release (milliseconds); tests make it short.
+  std::int64_t OnlineCheckCloseDelayMs = 1000;
+  // Make the windows of the FTP search and of the version check; none
+  // given: they stay unseen.
+  std::function<std::unique_ptr<TFTPSearchView>(TFTPSearchForm&)> MakeSearchView;
+  std::function<std::unique_ptr<TOnlineCheckView>(TOnlineCheckForm&)> MakeOnlineCheckView;
   // Shows the bookmark manager modally; true when it closed with OK. None
   // given: "Bookmarks ..." does nothing.
   std::function<bool(bookmarks::TBookmarkForm&)> ShowBookmarkManager;
@@ -458,7 +470,20 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void SetURLSnatcher(bool on) override;
   int Splitter(int index) const override;
   bool ApplySplitter(int index, int value) override;
-  void StartAutomaticUpdateCheck() override {}
+  bool StartAutomaticUpdateCheck() override;
+
+  // ---- the web services (main_form_online.cpp) --------------------------------------
+  // "FTPSearch": a search window with the proxy of the settings.
+  void FTPSearch1Click();
+  // "FTPSearch this file": a search for the selected row's name, at once.
+  void FTPSearchThisFileClick(settings::TPane pane);
+  // "Check for update": the check window, shown.
+  void Checkforupdate1Click();
+  // A hit of the search queued for download: false when the URL names no
+  // file or does not parse.
+  bool QueueSearchHit(const std::string& url);
+  const std::vector<std::unique_ptr<TFTPSearchForm>>& SearchForms() const { return searchForms_; }
+  TOnlineCheckForm* OnlineCheck() const { return onlineCheck_.get(); }
 
  private:
   // The window's thread: the logic and every handler run there.
@@ -505,6 +530,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // File commands.
   void BuildFileMenus();
   void WireFileCommands();
+  void BuildOnlineMenus();
+  void WireOnlineCommands();
+  void OnlineMenusPopup(settings::TPane pane);
+  TFTPSearchForm& OpenSearchForm(bool withProxy);
+  void OpenOnlineCheck(bool autoMode);
+  std::string SettingText(const char* key, const std::string& fallback) const;
   void FileMenusPopup(settings::TPane pane);
   bool FilePaneKeyUp(settings::TPane pane, TListKey key, bool shift);
   void SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
@@ -562,6 +593,8 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool customCommandPending_ = false;
   TLocalDeleter localDeleter_{host_.Loop};
   std::vector<std::unique_ptr<TTextViewer>> viewers_;
+  std::vector<std::unique_ptr<TFTPSearchForm>> searchForms_;
+  std::unique_ptr<TOnlineCheckForm> onlineCheck_;
   TTextViewer* viewFileWindow_ = nullptr;
   // A command list waiting for the main connection to finish its job, with
   // whether it was typed, and the timer that offers it (every 100 ms, for at

@@ -106,6 +106,7 @@ void TMainForm::LocalMenuPopup() {
   SetEnabled(main_names::kLocalPopupUploadItem, DrelmControl1.Connected() && localPane_.SelectedCount() > 0);
   CheckSortItem(TPane::Local);
   FileMenusPopup(TPane::Local);
+  OnlineMenusPopup(TPane::Local);
 }
 
 void TMainForm::RemoteMenuPopup() {
@@ -115,6 +116,7 @@ void TMainForm::RemoteMenuPopup() {
   SetEnabled(main_names::kRemotePopupDownloadItem, c && remotePane_.SelectedCount() > 0);
   CheckSortItem(TPane::Remote);
   FileMenusPopup(TPane::Remote);
+  OnlineMenusPopup(TPane::Remote);
 }
 
 void TMainForm::Local1Click() {

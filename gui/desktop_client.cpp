@@ -8,7 +8,9 @@
 #include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
 #include "gui/form_dialog.h"
+#include "gui/ftp_search_window.h"
 #include "gui/main_window.h"
+#include "gui/online_check_window.h"
 #include "gui/queue_timer_dialog.h"
 #include "gui/splash_window.h"
 #include "gui/text_viewer_window.h"
@@ -69,6 +71,14 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
   };
   host.MakeTextViewerView = [](client::TTextViewer& viewer) -> std::unique_ptr<client::TTextViewerView> {
     return std::make_unique<TTextViewerWindow>(viewer);
+  };
+  host.WebServices = true;
+  host.MakeSearchView = [](client::TFTPSearchForm& form) -> std::unique_ptr<client::TFTPSearchView> {
+    return std::make_unique<TFTPSearchWindow>(form);
+  };
+  // Windows of their own: their forms own them and may outlive the main window's widgets.
+  host.MakeOnlineCheckView = [](client::TOnlineCheckForm& form) -> std::unique_ptr<client::TOnlineCheckView> {
+    return std::make_unique<TOnlineCheckWindow>(form);
   };
   host.ShowBookmarkManager = [this](bookmarks::TBookmarkForm& form) {
     TBookmarkManagerWindow window(form, window_);

@@ -490,10 +490,21 @@ void TDataModule1::CheckForUpdate() {
         nowDays * 86400 + std::int64_t{now.Hour} * 3600 + std::int64_t{now.Minute} * 60 + now.Second;
     if (nowSeconds <= (lastDays + 7) * 86400) return;
   }
-  last.SetValue(today);
   window_.AddLogLine(Message ? Message(language::TMessageId::CheckingForUpdate)
                              : std::string("Checking for program update..."));
-  window_.StartAutomaticUpdateCheck();
+  // Only a check that really runs counts as this week's.
+  if (window_.StartAutomaticUpdateCheck()) last.SetValue(today);
+}
+
+TUsageStatistics TDataModule1::UsageCounters() const {
+  return {starts_, SaturatingCount(uptime_, (clock_.TickCount() - startTick_) / 1000), since_};
+}
+
+void TDataModule1::UsageReportSent() {
+  starts_ = 1;
+  uptime_ = 0;
+  startTick_ = clock_.TickCount();
+  since_ = EightDigitDate(clock_.Now());
 }
 
 void TDataModule1::AddBytesDrelmed(std::int64_t bytes) {

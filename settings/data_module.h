@@ -30,6 +30,14 @@ inline constexpr TColor kDefaultGradientFirst = kDefaultCaptionColors.First;
 inline constexpr TColor kDefaultGradientSecond = kDefaultCaptionColors.Second;
 inline constexpr TColor kDefaultGradientText = kDefaultCaptionColors.Text;
 
+// The usage counters of a run: starts, seconds of running time, and the
+// date (eight digits) from which they count.
+struct TUsageStatistics {
+  std::int32_t Starts = 0;
+  std::int32_t Uptime = 0;
+  std::string Since;
+};
+
 class TDataModule1 {
  public:
   TDataModule1(TSettingsWindow& window, TOptionsForm& options, engine::TDrelmControl& control,
@@ -56,6 +64,11 @@ class TDataModule1 {
   int Starts() const { return starts_; }
   int Uptime() const { return uptime_; }
   const std::string& Since() const { return since_; }
+  // The counters as the usage report sends them: the run's seconds so far
+  // are included.
+  TUsageStatistics UsageCounters() const;
+  // The report went out: starts 1, no seconds, counted from now and today.
+  void UsageReportSent();
   // At the main window's close: the run's seconds are added and, when
   // "Statistics" is not empty, it takes "%d,%d,%s" of the three.
   void CloseStatistics();

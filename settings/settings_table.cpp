@@ -58,6 +58,9 @@ constexpr TSettingEntry kTable[] = {
     {"BytesDrelmed", I, 0, ""},
     {"AppDir", S, 0, ""},
     {"Statistics", S, 0, "0,0,0"},
+    {"FTPSearchServer", S, 0, "ftpsearch.example.org"},
+    {"UpdateServer", S, 0, "update.example.org"},
+    {"UpdatePath", S, 0, "/~drelm"},
 };
 
 }  // namespace

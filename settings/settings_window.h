@@ -73,8 +73,9 @@ class TSettingsWindow {
   // False when the value cannot be applied (a page index out of range).
   virtual bool ApplySplitter(int index, int value) = 0;
 
-  // The weekly update check, started without showing its window.
-  virtual void StartAutomaticUpdateCheck() = 0;
+  // The weekly update check, started without showing its window; false
+  // when no check could be started.
+  virtual bool StartAutomaticUpdateCheck() = 0;
 };
 
 }  // namespace drelm::settings

@@ -60,10 +60,14 @@ class SettingsModule : public ::testing::Test {
 
 TEST_F(SettingsModule, TableListsEverySettingOnceInRegistrationOrder) {
   auto table = drelm::settings::SettingsTable();
-  ASSERT_EQ(table.size(), 49u);
+  ASSERT_EQ(table.size(), 52u);
   EXPECT_STREQ(table.front().Key, "ConTimeout");
   EXPECT_STREQ(table[18].Key, "ListColumns");
-  EXPECT_STREQ(table.back().Key, "Statistics");
+  EXPECT_STREQ(table[48].Key, "Statistics");
+  // Where the web services are: our own, after the program's 49.
+  EXPECT_STREQ(table[49].Key, "FTPSearchServer");
+  EXPECT_STREQ(table[50].Key, "UpdateServer");
+  EXPECT_STREQ(table.back().Key, "UpdatePath");
   std::set<std::string> keys;
   for (const auto& entry : table) EXPECT_TRUE(keys.insert(entry.Key).second) << entry.Key;
 }
@@ -273,6 +277,31 @@ TEST_F(SettingsModule, BadLastUpdateCheckIsSetToTodayWithoutACheckAndOldFormsAre
   Store("LastUpdateCheck", StringValue("03/10/2026"));
   module = Started();
   EXPECT_EQ(module->Str("LastUpdateCheck").Value(), "20260310") << "older form read and rewritten";
+}
+
+TEST_F(SettingsModule, AnUpdateCheckThatCannotStartLeavesTheDateForTheNextStart) {
+  window.CheckStarts = false;
+  Store("LastUpdateCheck", StringValue("20260101"));
+  auto module = Started();
+  EXPECT_EQ(window.UpdateChecks, 1);
+  EXPECT_EQ(window.Log, (std::vector<std::string>{"Checking for program update..."}));
+  EXPECT_EQ(module->Str("LastUpdateCheck").Value(), "20260101");
+}
+
+TEST_F(SettingsModule, TheUsageReportTakesTheRunningTimeAndStartsTheCountersAgain) {
+  Store("Statistics", StringValue("4,100,20260101"));
+  auto module = Started();
+  tick += 30'900;
+  const TUsageStatistics counters = module->UsageCounters();
+  EXPECT_EQ(counters.Starts, 5);
+  EXPECT_EQ(counters.Uptime, 130);
+  EXPECT_EQ(counters.Since, "20260101");
+  now = {2026, 3, 15, 8, 0, 0};
+  module->UsageReportSent();
+  tick += 10'000;
+  module->CloseStatistics();
+  module->WriteAll();
+  EXPECT_EQ(StoredText("Statistics"), "1,10,20260315");
 }
 
 TEST_F(SettingsModule, ProxyModeOutsideTheFourModesChecksNoButtonButReachesTheController) {

@@ -33,6 +33,8 @@ class TFakeSettingsWindow : public TSettingsWindow {
   bool Snatcher = false;
   int Splitters[4] = {200, 300, 100, 0};
   std::vector<int> SplittersApplied;
+  // Whether a started update check really runs.
+  bool CheckStarts = true;
   int UpdateChecks = 0;
 
   std::string ProgramDir() const override { return Folder; }
@@ -85,7 +87,10 @@ class TFakeSettingsWindow : public TSettingsWindow {
     SplittersApplied.push_back(index);
     return true;
   }
-  void StartAutomaticUpdateCheck() override { ++UpdateChecks; }
+  bool StartAutomaticUpdateCheck() override {
+    ++UpdateChecks;
+    return CheckStarts;
+  }
 };
 
 }  // namespace drelm::settings::test

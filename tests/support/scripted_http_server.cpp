@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 
@@ -173,6 +175,16 @@ void TScriptedHttpServer::Serve(TUniqueFd connection) {
       else
         request.HeaderLines.push_back(*line);
       first = false;
+    }
+    if (const std::optional<std::string> length = request.Header("Content-Length")) {
+      const std::size_t wanted = std::min<std::size_t>(std::strtoull(length->c_str(), nullptr, 10), 1 << 20);
+      std::string body = received.substr(headEnd + 4);
+      while (body.size() < wanted) {
+        const std::string chunk = ReceiveSomeWithin(fd, 4096, options_.stepTimeout, stop_.Handle());
+        if (chunk.empty()) break;
+        body += chunk;
+      }
+      request.Body = body.substr(0, wanted);
     }
     {
       std::lock_guard lock(mutex_);

@@ -37,6 +37,9 @@ struct THttpRequestSeen {
   std::string RequestLine;
   std::vector<std::string> HeaderLines;  // without line ends, in order
   std::string Raw;                       // every byte up to the empty line
+  // The bytes after the empty line that a Content-Length header announced
+  // (at most 1 MiB; fewer when the client stopped sending).
+  std::string Body;
 
   // The first and second word of the request line.
   std::string Method() const;
