@@ -2,6 +2,7 @@
 // "&Tools" and from the panes' "FTPSearch this file"), the version check
 // window (from "Check for update" and the weekly check at start-up), and
 // what they hand back: a hit to queue or to connect to, a usage report sent.
+#include <algorithm>
 #include <stdexcept>
 
 #include "client/main_form.h"
@@ -29,10 +30,21 @@ namespace {
 // "invalid proxy server port setting"
 constexpr const char* kInvalidProxyPort = "invalid proxy server port setting";
 
-// A service written "host" or "host:port".
-engine::THttpTarget ServiceTarget(const std::string& text) {
+// The service a setting names, written "host" or "host:port". An empty
+// setting means no service was chosen: nothing is contacted then.
+engine::THttpTarget ServiceTarget(const std::string& key, const std::string& text) {
+  if (text.empty())
+    throw std::runtime_error("No server is set for this service (" + key + " in the settings)");
+  const bool clean = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) > 0x20 && c != 0x7f && c != '/';
+  });
+  if (!clean) throw std::runtime_error("invalid " + key + " setting");
   if (text.find(':') == std::string::npos) return {text, 80};
-  return *engine::ParseHttpProxy(text);
+  try {
+    return *engine::ParseHttpProxy(text);
+  } catch (const engine::EConvertError&) {
+    throw std::runtime_error("invalid " + key + " setting");
+  }
 }
 
 }  // namespace
@@ -67,8 +79,7 @@ std::string TMainForm::SettingText(const char* key, const std::string& fallback)
 }
 
 TFTPSearchForm& TMainForm::OpenSearchForm(bool withProxy) {
-  const engine::THttpTarget service =
-      ServiceTarget(SettingText("FTPSearchServer", language::kFTPSearchHostName));
+  const engine::THttpTarget service = ServiceTarget("FTPSearchServer", SettingText("FTPSearchServer", ""));
   std::string proxyHost;
   std::uint16_t proxyPort = 0;
   if (withProxy && !DrelmControl1.HTTPProxyServer.empty()) {
@@ -132,10 +143,14 @@ void TMainForm::FTPSearchThisFileClick(TPane pane) {
   const TPaneModel& model = pane == TPane::Remote ? remotePane_ : localPane_;
   const engine::TDirListEntry* entry = model.Entry(model.FirstSelected());
   if (!entry || entry->Name.empty()) return;
-  TFTPSearchForm& form = OpenSearchForm(false);
-  if (form.OwnedView) form.OwnedView->ShowSearchWindow();
-  form.SetText(search_names::kFilenameEdit, entry->Name);
-  form.SearchButtonClick();
+  try {
+    TFTPSearchForm& form = OpenSearchForm(false);
+    if (form.OwnedView) form.OwnedView->ShowSearchWindow();
+    form.SetText(search_names::kFilenameEdit, entry->Name);
+    form.SearchButtonClick();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
 }
 
 bool TMainForm::QueueSearchHit(const std::string& url) {
@@ -172,7 +187,7 @@ bool TMainForm::QueueSearchHit(const std::string& url) {
 
 void TMainForm::OpenOnlineCheck(bool autoMode) {
   online::TVersionCheckConfig config;
-  const engine::THttpTarget server = ServiceTarget(SettingText("UpdateServer", "update.example.org"));
+  const engine::THttpTarget server = ServiceTarget("UpdateServer", SettingText("UpdateServer", ""));
   config.ServerHost = server.Host;
   config.ServerPort = server.Port;
   config.UserDir = SettingText("UpdatePath", "");
@@ -224,7 +239,13 @@ void TMainForm::Checkforupdate1Click() {
 
 bool TMainForm::StartAutomaticUpdateCheck() {
   if (!host_.Loop || !host_.WebServices) return false;
-  OpenOnlineCheck(true);
+  // A check that cannot start is logged, not shown: the window was not asked for.
+  try {
+    OpenOnlineCheck(true);
+  } catch (const std::exception& error) {
+    AddLogLine(std::string("! ") + error.what());
+    return false;
+  }
   return true;
 }
 

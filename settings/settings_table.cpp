@@ -58,8 +58,8 @@ constexpr TSettingEntry kTable[] = {
     {"BytesDrelmed", I, 0, ""},
     {"AppDir", S, 0, ""},
     {"Statistics", S, 0, "0,0,0"},
-    {"FTPSearchServer", S, 0, "ftpsearch.example.org"},
-    {"UpdateServer", S, 0, "update.example.org"},
+    {"FTPSearchServer", S, 0, ""},  // empty: no search service chosen
+    {"UpdateServer", S, 0, ""},     // empty: no update service chosen
     {"UpdatePath", S, 0, "/~drelm"},
 };
 

@@ -176,6 +176,42 @@ TEST_F(MainWindowOnline, NoWeeklyCheckWithinTheWeekAndNoStampWhenNoCheckRan) {
   EXPECT_EQ(Setting("LastUpdateCheck"), "20260101");
 }
 
+TEST_F(MainWindowOnline, AServiceSettingThatNamesNoUsableServerContactsNothing) {
+  struct TCase {
+    std::string Server;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"", "No server is set for this service (UpdateServer in the settings)"},
+      {"127.0.0.1:99999", "invalid UpdateServer setting"},
+      {"update.invalid\r\nX-Injected: 1", "invalid UpdateServer setting"},
+      {"bad host", "invalid UpdateServer setting"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Server);
+    StoreSetting("LastUpdateCheck", StringValue("20260101"));
+    StoreSetting("UpdateServer", StringValue(c.Server));
+    StoreSetting("FTPSearchServer", StringValue(c.Server));
+    TMainForm& form = Start();
+    // The weekly check that cannot start is logged, not shown, and not stamped.
+    EXPECT_EQ(form.OnlineCheck(), nullptr);
+    EXPECT_TRUE(view->Boxes.empty());
+    EXPECT_EQ(view->LogLines.back().first, "! " + c.Text);
+    EXPECT_EQ(Setting("LastUpdateCheck"), "20260101");
+    // Asked for from the menus, the windows tell why they cannot work.
+    form.Click(main_names::kCheckForUpdateItem);
+    EXPECT_EQ(form.OnlineCheck(), nullptr);
+    form.Click(main_names::kFtpSearchItem);
+    EXPECT_TRUE(form.SearchForms().empty());
+    const std::string search = c.Server.empty()
+                                   ? "No server is set for this service (FTPSearchServer in the settings)"
+                                   : "invalid FTPSearchServer setting";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.Text, search}));
+    EXPECT_TRUE(server->Requests().empty());
+    program.reset();
+  }
+}
+
 TEST_F(MainWindowOnline, CheckForUpdateTellsOfTheLatestVersionOrOfAFailure) {
   StoreSetting("LastUpdateCheck", StringValue("20260530"));
   TMainForm& form = Start();
