@@ -200,6 +200,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void BookmarkClick();
   // "Add Bookmark ...": the main connection as a new bookmark.
   void AddBookmark1Click();
+  // The manager's "Show Details", kept by the settings.
+  bool BookmarkShowDetails() const override;
+  void SetBookmarkShowDetails(bool on) override;
   // Opens a main connection with a bookmark's account; false when refused.
   bool ConnectToBookmark(const bookmarks::TBookmarkData& bookmark);
 
@@ -571,6 +574,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::map<std::string, TListModel*, std::less<>> listModels_;
   bookmarks::TPasswordPrompts passwordPrompts_;
   std::unique_ptr<bookmarks::TBookmarkForm> bookmarkForm_;
+  bool bookmarkShowDetails_ = false;  // until the manager is made
   void WireBookmarks();
   std::vector<std::string> logLines_;
   bool showHints_ = true;

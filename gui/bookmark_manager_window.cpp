@@ -138,7 +138,7 @@ TBookmarkManagerWindow::TBookmarkManagerWindow(bookmarks::TBookmarkForm& form, Q
 
   form_.Show();
   RebuildFolders();
-  ShowDetails(false);
+  ShowDetails(form_.ShowDetails);
 }
 
 TBookmarkManagerWindow::~TBookmarkManagerWindow() {
@@ -261,6 +261,7 @@ void TBookmarkManagerWindow::RefillList() {
 }
 
 void TBookmarkManagerWindow::ShowDetails(bool details) {
+  form_.ShowDetails = details;
   showDetails_->setChecked(details);
   bookmarks_->setHeaderHidden(!details);
   for (int column = 1; column < 4; ++column) bookmarks_->setColumnHidden(column, !details);

@@ -73,6 +73,19 @@ TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
   EXPECT_EQ(form.ChosenBookmark()->Hostname, "ftp.example.org");
 }
 
+TEST(BookmarkManagerWindow, OpensInTheViewTheFormKeeps) {
+  gui::test::App();
+  drelm::testing::TTempFolder folder("drelm-bookmark-window");
+  bookmarks::TBookmarkForm form((folder / bookmarks::kBookmarkFileName).string(), {}, {});
+  form.ShowDetails = true;
+  gui::TBookmarkManagerWindow window(form, nullptr);
+  EXPECT_TRUE(window.Action("Show Details")->isChecked());
+  EXPECT_FALSE(window.BookmarkList()->isColumnHidden(1));
+  window.Action("Show Icons")->trigger();
+  EXPECT_FALSE(form.ShowDetails);
+  EXPECT_TRUE(window.BookmarkList()->isColumnHidden(1));
+}
+
 TEST(BookmarkManagerWindow, ClosingSavesTheTree) {
   gui::test::App();
   drelm::testing::TTempFolder folder("drelm-bookmark-window");
