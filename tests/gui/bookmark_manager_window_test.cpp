@@ -133,6 +133,9 @@ TEST(BookmarkManagerWindow, PopupMenusAndTheDeleteKeyReachTheCommands) {
   for (QAction* action : window.ListPopup()->actions())
     if (action->isEnabled() && !action->isSeparator()) enabled << action->text();
   EXPECT_EQ(enabled, (QStringList{"Add Bookmark", "Add URL (Clipboard)"}));
+  if (const char* picture = std::getenv("DRELM_BOOKMARK_POPUP_PICTURE")) {
+    EXPECT_TRUE(window.ListPopup()->grab().save(picture));
+  }
   window.ListPopup()->close();
   emit window.FolderTree()->customContextMenuRequested(QPoint(5, 5));
   EXPECT_TRUE(window.TreePopup()->isVisible());
