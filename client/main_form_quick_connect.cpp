@@ -77,8 +77,11 @@ bool TMainForm::QueueURLDownload(const std::string& text) {
   thread_.Check("TMainForm::QueueURLDownload");
   engine::TURLData url;
   // The parser refuses CR, LF and NUL, encoded or not; a URL without a host
-  // has no server to fetch from.
-  if (!engine::ParseURL(text, url) || url.FileName.empty() || url.Host.empty()) return false;
+  // has no server to fetch from; "." and ".." name folders, and the local
+  // file would land outside the download folder.
+  if (!engine::ParseURL(text, url) || url.Host.empty() || url.FileName.empty() || url.FileName == "." ||
+      url.FileName == "..")
+    return false;
   engine::TFTPServerInfo* account = DrelmControl1.FindServerInfo(url.Host, url.Username, url.Port);
   if (account == nullptr) {
     auto info = std::make_unique<engine::TFTPServerInfo>();

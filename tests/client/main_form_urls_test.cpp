@@ -189,7 +189,8 @@ TEST_F(Urls, TextsThatNameNoFileAreNotQueued) {
   TMainForm& form = Idle();
   for (const std::string& text :
        std::vector<std::string>{"", "127.0.0.1/file.zip", "ftp://127.0.0.1/pub/", "ftp://127.0.0.1",
-                                "ftp:///file.zip", "ftp://127.0.0.1/a%0D%0ADELE%20x.zip",
+                                "ftp:///file.zip", "ftp://127.0.0.1/pub/..", "ftp://127.0.0.1/%2E%2E",
+                                "http://127.0.0.1/.", "ftp://127.0.0.1/a%0D%0ADELE%20x.zip",
                                 "ftp://127.0.0.1/a\r\nDELE x.zip", std::string("ftp://127.0.0.1/a\0b", 19),
                                 "ftp://127.0.0.1:70000/file.zip", "gopher://127.0.0.1/file.zip"})
     EXPECT_FALSE(form.QueueURLDownload(text)) << text;
