@@ -114,6 +114,9 @@ class TBookmarkForm {
   bool Connect();
 
   bool FindByHost = false;
+  // The list in detail view ("Show Details") rather than as icons; the
+  // window shows it and keeps the user's choice here.
+  bool ShowDetails = false;
   // One request of the find dialog; false when the dialog is to close.
   bool FindNext(const std::string& text);
 

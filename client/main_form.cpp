@@ -97,6 +97,8 @@ TMainForm::TMainForm(TMainFormHost host) : TForm(main_names::kForm, "DrelmFTP"),
   WireOnlineCommands();
   WireBookmarks();
   WireThreadPanel();
+  WireQuickConnect();
+  WireTray();
 }
 
 TMainForm::~TMainForm() {
@@ -451,6 +453,14 @@ void TMainForm::SetURLSnatcher(bool on) {
   SetCheckedQuietly(main_names::kUrlSnatcherItem, on);
   SetCheckedQuietly(main_names::kTrayUrlSnatcherItem, on);
   AddLogLine(Message(on ? TMessageId::UrlSnatcherOn : TMessageId::UrlSnatcherOff));
+  if (!on || !view_) return;
+  // What the clipboard held before is not taken.
+  view_->ClearClipboard();
+  lastClipboardText_.clear();
+  if (view_->ClipboardNeedsFocus() && !clipboardFocusNoted_) {
+    clipboardFocusNoted_ = true;
+    AddLogLine(kSnatcherFocusNote);
+  }
 }
 
 int TMainForm::Splitter(int index) const {

@@ -67,6 +67,16 @@ inline constexpr const char* kOldLanguageFileWarning =
 inline constexpr const char* kOldLanguageFileAdvice =
     "Checkout the DrelmFTP Web Page (see Help menu) for an updated translation file.";
 inline constexpr std::size_t kMaxLogLines = 100;
+// The most of the clipboard's text quick connect and the URL snatcher read.
+inline constexpr std::size_t kQuickConnectClipboardMax = 1024;
+inline constexpr std::size_t kSnatcherClipboardMax = 4096;
+// Logged once when the URL Snatcher is switched on where the desktop lets a
+// program read the clipboard only while it has the focus.
+inline constexpr const char* kSnatcherFocusNote =
+    "~ URL Snatcher: this desktop (Wayland) shows the clipboard to DrelmFTP only while one of its windows "
+    "has the focus; the last URL copied meanwhile is caught when it gets the focus back";
+// The caption of the window's plain message boxes.
+inline constexpr const char* kApplicationTitle = "DrelmFTP";
 
 // Log line colours, 0x00BBGGRR.
 inline constexpr settings::TColor kLogRed = 0x000000FF;
@@ -202,6 +212,9 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void BookmarkClick();
   // "Add Bookmark ...": the main connection as a new bookmark.
   void AddBookmark1Click();
+  // The manager's "Show Details", kept by the settings.
+  bool BookmarkShowDetails() const override;
+  void SetBookmarkShowDetails(bool on) override;
   // Opens a main connection with a bookmark's account; false when refused.
   bool ConnectToBookmark(const bookmarks::TBookmarkData& bookmark);
 
@@ -405,6 +418,30 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   // other tab switches it on.
   void PageControl1Changing(std::string_view leavingPage);
 
+  // ---- URLs and the tray (main_form_quick_connect.cpp, main_form_tray.cpp) -------------------
+  // "Quick Connect": a typed host or ftp:// URL (a copied ftp:// URL offered)
+  // opens a main connection; http:// URLs are refused.
+  void URLButtonClick();
+  // A download of the file an ftp:// or http:// URL names, queued without a
+  // main connection; false when the text is no such URL.
+  bool QueueURLDownload(const std::string& url);
+  // "Download file...": a typed URL queued, or "This does not look like a URL!".
+  void DownloadFileButtonClick();
+  // Both "URL Snatcher" items: the snatcher switched over.
+  void URLSnatcher1Click();
+  // The view saw the clipboard change: while the snatcher is on, a new text
+  // that is a file's URL is queued for download.
+  void ClipboardChanged();
+  const std::string& LastClipboardText() const { return lastClipboardText_; }
+  // The tray: "Open", "Set Password", the caption bar's tray button and a
+  // double click on the tray icon (which asks for the password while locked).
+  void Open2Click();
+  void Lock1Click();
+  void GradientCaption1CustomClick();
+  void TrayIcon1DblClick();
+  // The tray's menu opens only while the program is not locked.
+  bool TrayMenuAllowed() const { return !Locked(); }
+
   // ---- shared by the window's parts --------------------------------------------------
   using forms::TForm::EnableByTag;
   int ShowMessageBox(const std::string& text, language::TMessageKind kind, forms::TButtonSet buttons);
@@ -570,6 +607,7 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::map<std::string, TListModel*, std::less<>> listModels_;
   bookmarks::TPasswordPrompts passwordPrompts_;
   std::unique_ptr<bookmarks::TBookmarkForm> bookmarkForm_;
+  bool bookmarkShowDetails_ = false;  // until the manager is made
   void WireBookmarks();
   std::vector<std::string> logLines_;
   bool showHints_ = true;
@@ -590,6 +628,12 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool destroying_ = false;
   bool urlSnatcher_ = false;
   std::string lockPassword_;
+  std::string lastClipboardText_;
+  bool clipboardFocusNoted_ = false;
+  void WireQuickConnect();
+  void WireTray();
+  void GoToTray();
+  void ComeBack();
   bool customCommandPending_ = false;
   TLocalDeleter localDeleter_{host_.Loop};
   std::vector<std::unique_ptr<TTextViewer>> viewers_;

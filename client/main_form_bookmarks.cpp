@@ -28,6 +28,15 @@ void TMainForm::WireBookmarks() {
   OnClick(main_names::kAddBookmarkItem, [this] { AddBookmark1Click(); });
 }
 
+bool TMainForm::BookmarkShowDetails() const {
+  return bookmarkForm_ ? bookmarkForm_->ShowDetails : bookmarkShowDetails_;
+}
+
+void TMainForm::SetBookmarkShowDetails(bool on) {
+  bookmarkShowDetails_ = on;
+  if (bookmarkForm_) bookmarkForm_->ShowDetails = on;
+}
+
 bookmarks::TBookmarkForm& TMainForm::BookmarkForm() {
   if (bookmarkForm_) return *bookmarkForm_;
   bookmarks::TBookmarkFormHooks hooks;
@@ -80,6 +89,7 @@ bookmarks::TBookmarkForm& TMainForm::BookmarkForm() {
   }
   bookmarkForm_ = std::make_unique<bookmarks::TBookmarkForm>(host_.ProgramDir + bookmarks::kBookmarkFileName,
                                                              defaults, std::move(hooks));
+  bookmarkForm_->ShowDetails = bookmarkShowDetails_;
   return *bookmarkForm_;
 }
 

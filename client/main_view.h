@@ -3,6 +3,7 @@
 // application title, the session log's lines, the window's geometry, fonts
 // and caption colours, the about window, and ending the application. The Qt
 // main window implements it; tests record it. Main thread only.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,14 @@ class TMainView : public forms::TFormView, public forms::TMessageBoxes {
   virtual void HideToTray() = 0;
   // The desktop's information beep.
   virtual void Beep() = 0;
+  // The clipboard's text, cut to at most `maxChars` characters; nothing when
+  // it holds no text. The view reports changes of the clipboard to
+  // TMainForm::ClipboardChanged.
+  virtual std::optional<std::string> ClipboardText(std::size_t /*maxChars*/) const { return std::nullopt; }
+  virtual void ClearClipboard() {}
+  // Whether the desktop lets a program read the clipboard only while one of
+  // its windows has the focus (Wayland).
+  virtual bool ClipboardNeedsFocus() const { return false; }
   // Starts editing the caption of a row of a report list in place; the
   // outcome comes back through TMainForm::ListEdited.
   virtual void EditCaption(const std::string& /*list*/, int /*row*/) {}

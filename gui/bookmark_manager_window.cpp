@@ -11,9 +11,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -110,6 +112,8 @@ TBookmarkManagerWindow::TBookmarkManagerWindow(bookmarks::TBookmarkForm& form, Q
   connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
   layout->addWidget(buttons);
 
+  BuildPopups();
+
   connect(folders_, &QTreeWidget::itemSelectionChanged, this, [this] { FolderSelected(); });
   connect(bookmarks_, &QTreeWidget::itemSelectionChanged, this, [this] { RowsSelected(); });
   connect(bookmarks_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*) { Connect(); });
@@ -134,7 +138,7 @@ TBookmarkManagerWindow::TBookmarkManagerWindow(bookmarks::TBookmarkForm& form, Q
 
   form_.Show();
   RebuildFolders();
-  ShowDetails(false);
+  ShowDetails(form_.ShowDetails);
 }
 
 TBookmarkManagerWindow::~TBookmarkManagerWindow() {
@@ -154,6 +158,47 @@ QAction* TBookmarkManagerWindow::AddCommand(QMenu* menu, const QString& text, in
   connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
   masked_.append({action, mask});
   return action;
+}
+
+// The popup menus of the folder tree ("TreePopup") and of the list
+// ("BMPopup") with the commands of the menus, and the Delete key of each
+// (only while the view itself has the focus: a name being edited there has
+// the key for itself).
+void TBookmarkManagerWindow::BuildPopups() {
+  treePopup_ = new QMenu(this);
+  treePopup_->setObjectName("TreePopup");
+  AddCommand(treePopup_, "Add Folder", 0, &TBookmarkManagerWindow::AddFolder);
+  AddCommand(treePopup_, "Add Folder Below", 0, &TBookmarkManagerWindow::AddFolderBelow);
+  AddCommand(treePopup_, "Delete Folder", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::DeleteFolder);
+  treePopup_->addSeparator();
+  AddCommand(treePopup_, "Import ...", 0, &TBookmarkManagerWindow::Import);
+  listPopup_ = new QMenu(this);
+  listPopup_->setObjectName("BMPopup");
+  AddCommand(listPopup_, "Connect", bookmarks::kNeedsOneBookmark, &TBookmarkManagerWindow::Connect);
+  listPopup_->addSeparator();
+  AddCommand(listPopup_, "Add Bookmark", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddBookmark);
+  AddCommand(listPopup_, "Add URL (Clipboard)", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddURL);
+  AddCommand(listPopup_, "Edit Bookmark", bookmarks::kNeedsOneBookmark,
+             &TBookmarkManagerWindow::EditBookmark);
+  AddCommand(listPopup_, "Rename Bookmark", bookmarks::kNeedsOneBookmark,
+             &TBookmarkManagerWindow::RenameBookmark);
+  AddCommand(listPopup_, "Secure Bookmark", bookmarks::kNeedsOneBookmark,
+             &TBookmarkManagerWindow::SecureBookmark);
+  AddCommand(listPopup_, "Delete Bookmark", bookmarks::kNeedsBookmarks,
+             &TBookmarkManagerWindow::DeleteBookmark);
+  for (auto [view, popup] : {std::pair{folders_, treePopup_}, std::pair{bookmarks_, listPopup_}}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view, popup](const QPoint& at) {
+      FollowMasks();
+      popup->popup(view->viewport()->mapToGlobal(at));
+    });
+  }
+  auto* deleteFolder = new QShortcut(QKeySequence::Delete, folders_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteFolder, &QShortcut::activated, this, [this] { DeleteFolder(); });
+  auto* deleteRows = new QShortcut(QKeySequence::Delete, bookmarks_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteRows, &QShortcut::activated, this, [this] {
+    if (form_.Enabled(bookmarks::kNeedsBookmarks)) DeleteBookmark();
+  });
 }
 
 QAction* TBookmarkManagerWindow::Action(const QString& text) const {
@@ -216,6 +261,7 @@ void TBookmarkManagerWindow::RefillList() {
 }
 
 void TBookmarkManagerWindow::ShowDetails(bool details) {
+  form_.ShowDetails = details;
   showDetails_->setChecked(details);
   bookmarks_->setHeaderHidden(!details);
   for (int column = 1; column < 4; ++column) bookmarks_->setColumnHidden(column, !details);

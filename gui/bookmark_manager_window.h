@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -25,12 +26,16 @@ class TBookmarkManagerWindow : public QDialog {
   QTreeWidget* BookmarkList() const { return bookmarks_; }
   QLabel* StatusLine() const { return status_; }
   QAction* Action(const QString& text) const;
+  // The popup menus of the folder tree and of the bookmark list.
+  QMenu* TreePopup() const { return treePopup_; }
+  QMenu* ListPopup() const { return listPopup_; }
 
   void done(int result) override;
 
  private:
   QAction* AddCommand(QMenu* menu, const QString& text, int mask, void (TBookmarkManagerWindow::*run)(),
                       const QKeySequence& key = {});
+  void BuildPopups();
   void RebuildFolders();
   void RefillList();
   void FollowMasks();
@@ -57,6 +62,8 @@ class TBookmarkManagerWindow : public QDialog {
   QTreeWidget* bookmarks_ = nullptr;
   QLabel* status_ = nullptr;
   QAction* showDetails_ = nullptr;
+  QMenu* treePopup_ = nullptr;
+  QMenu* listPopup_ = nullptr;
   QList<QPair<QAction*, int>> masked_;
   bool filling_ = false;
   bookmarks::TBookmarkFolder* pendingFolderEdit_ = nullptr;

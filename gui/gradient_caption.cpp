@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStyle>
+#include <QToolButton>
 
 #include "gui/qt_colors.h"
 
@@ -13,6 +15,21 @@ TGradientCaption::TGradientCaption(QWidget* parent) : QWidget(parent) {
   QFont bold = font();
   bold.setBold(true);
   setFont(bold);
+  auto* button = new QToolButton(this);
+  button->setObjectName("CustomButton");
+  button->setAutoRaise(true);
+  button->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+  button->setToolTip(tr("Hide in the tray"));
+  connect(button, &QToolButton::clicked, this, [this] {
+    if (OnCustomClick) OnCustomClick();
+  });
+  customButton_ = button;
+}
+
+void TGradientCaption::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int side = height() - 2;
+  customButton_->setGeometry(width() - side - 2, 1, side, side);
 }
 
 void TGradientCaption::SetColors(const settings::TCaptionColors& colors) {

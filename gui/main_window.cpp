@@ -149,6 +149,7 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), 
 
   BuildStatusBar();
   BuildTray();
+  WatchClipboard();
   qApp->installEventFilter(this);
   binder_.Bind(this);
   binder_.BindChildren(this);
@@ -401,18 +402,6 @@ void TMainWindow::ShowHeaderStrip(QLabel* strip, const TElement& element, forms:
   }
 }
 
-void TMainWindow::BuildTray() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveNetIcon), this);
-  tray_->setObjectName(main_names::kTrayIcon);
-  tray_->setToolTip("DrelmFTP");
-  auto* menu = new QMenu(this);
-  menu->setObjectName(main_names::kTrayMenu);
-  AddMenuItems(form_, menu, main_names::kTrayMenu);
-  tray_->setContextMenu(menu);
-  tray_->show();
-}
-
 QMenu* TMainWindow::MakePopupMenu(const std::string& name) {
   // The logic first readies the menu's items (it makes some of them as the
   // menu opens), then the menu is built from what it holds.
@@ -600,15 +589,6 @@ std::optional<std::string> TMainWindow::ChooseFile(const client::TFileDialog& di
   // The bytes of the name as the file system takes them.
   return std::string(QFile::encodeName(chooser.selectedFiles().front()).constData());
 }
-void TMainWindow::BringToFront() {
-  if (isMinimized()) showNormal();
-  show();
-  raise();
-  activateWindow();
-}
-
-void TMainWindow::HideToTray() { hide(); }
-
 void TMainWindow::EditCaption(const std::string& list, int row) {
   if (auto found = lists_.find(list); found != lists_.end()) found->second->EditCaption(row);
 }

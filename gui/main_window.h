@@ -63,6 +63,9 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void BringToFront() override;
   void HideToTray() override;
   void Beep() override;
+  std::optional<std::string> ClipboardText(std::size_t maxChars) const override;
+  void ClearClipboard() override;
+  bool ClipboardNeedsFocus() const override;
   void EditCaption(const std::string& list, int row) override;
   void Quit() override;
 
@@ -75,6 +78,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A locked window the desktop restored or activated asks for the password.
+  void changeEvent(QEvent* event) override;
   // Swallows tooltips of every window while "Show Hints" is off.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,7 +94,15 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   TListView* MakeList(const char* name, QWidget* parent);
   void BuildStatusBar();
   void ShowHeaderStrip(QLabel* strip, const forms::TElement& element, forms::TElementProperty property);
+  // The tray icon and its menu (main_window_tray.cpp); the icon shows only
+  // while the window sits in the tray.
   void BuildTray();
+  void WatchClipboard();
+  // While locked, the window's contents are hidden too: a desktop without a
+  // tray keeps the window minimized, and restoring it shows nothing before
+  // the password is given.
+  void ShowContents(bool shown);
+  void AskToUnlock();
 
   client::TMainForm& form_;
   TFormBinder binder_;
@@ -100,6 +113,8 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QTextEdit* log_ = nullptr;
   TStatusPanels* status_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+  bool askingToUnlock_ = false;
   TFileImages images_;
   std::map<std::string, TListView*, std::less<>> lists_;
   QPointer<QMenu> popup_;  // the pane popup that is open

@@ -211,6 +211,9 @@ void TDataModule1::Handle() {
       Bool("ShowArchives"), [this](bool on) { window_.SetArchiveDetailsVisible(on); },
       [this] { return window_.ArchiveDetailsVisible(); });
   windowFlag(
+      Bool("BookmarkShowDetails"), [this](bool on) { window_.SetBookmarkShowDetails(on); },
+      [this] { return window_.BookmarkShowDetails(); });
+  windowFlag(
       Bool("URLSnatcher"), [this](bool on) { window_.SetURLSnatcher(on); },
       [this] { return window_.URLSnatcherOn(); });
   windowFlag(

@@ -65,6 +65,9 @@ class TSettingsWindow {
 
   virtual std::string LocalDir() const = 0;
   virtual void ChangeLocalDir(const std::string& folder) = 0;
+  // The bookmark manager's list in detail view.
+  virtual bool BookmarkShowDetails() const { return false; }
+  virtual void SetBookmarkShowDetails(bool /*on*/) {}
   virtual bool URLSnatcherOn() const = 0;
   virtual void SetURLSnatcher(bool on) = 0;
 

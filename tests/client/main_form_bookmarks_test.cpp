@@ -76,6 +76,19 @@ TEST_F(Bookmarks, BookmarksWithLineBreaksAreNotSent) {
   EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(Bookmarks, ShowDetailsIsRestoredAndStoredBySettings) {
+  Store("BookmarkShowDetails", 1);
+  TMainForm& form = Start();
+  EXPECT_TRUE(form.BookmarkShowDetails());
+  bookmarks::TBookmarkForm& manager = form.BookmarkForm();
+  EXPECT_TRUE(manager.ShowDetails);
+  manager.ShowDetails = false;  // the user chose "Show Icons"
+  form.DataModule1->WriteAll();
+  EXPECT_FALSE(form.DataModule1->Bool("BookmarkShowDetails").Value());
+  form.SetBookmarkShowDetails(true);
+  EXPECT_TRUE(manager.ShowDetails);
+}
+
 TEST(BookmarkValues, URLsBecomeBookmarks) {
   const TBookmarkNumbers numbers{7, 70000, 9, 11};
   const auto made = BookmarkFromURL("FTP://bob:pw@files.example:2121/pub/x/", numbers);

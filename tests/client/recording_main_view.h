@@ -122,6 +122,20 @@ class TRecordingMainView : public TMainView {
   void BringToFront() override { WindowCalls.emplace_back("front"); }
   void HideToTray() override { WindowCalls.emplace_back("tray"); }
   void Beep() override { WindowCalls.emplace_back("beep"); }
+  // The clipboard: its text (nothing: it holds none), how often it was
+  // emptied, and whether it is readable only with the focus.
+  std::optional<std::string> Clipboard;
+  int ClipboardClears = 0;
+  bool ClipboardWithFocusOnly = false;
+  std::optional<std::string> ClipboardText(std::size_t maxChars) const override {
+    if (!Clipboard) return std::nullopt;
+    return Clipboard->substr(0, maxChars);
+  }
+  void ClearClipboard() override {
+    Clipboard.reset();
+    ++ClipboardClears;
+  }
+  bool ClipboardNeedsFocus() const override { return ClipboardWithFocusOnly; }
   void Quit() override { ++Quits; }
 };
 

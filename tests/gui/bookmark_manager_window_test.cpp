@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -72,6 +73,19 @@ TEST(BookmarkManagerWindow, ShowsTheFileAndConnectsOnDoubleClick) {
   EXPECT_EQ(form.ChosenBookmark()->Hostname, "ftp.example.org");
 }
 
+TEST(BookmarkManagerWindow, OpensInTheViewTheFormKeeps) {
+  gui::test::App();
+  drelm::testing::TTempFolder folder("drelm-bookmark-window");
+  bookmarks::TBookmarkForm form((folder / bookmarks::kBookmarkFileName).string(), {}, {});
+  form.ShowDetails = true;
+  gui::TBookmarkManagerWindow window(form, nullptr);
+  EXPECT_TRUE(window.Action("Show Details")->isChecked());
+  EXPECT_FALSE(window.BookmarkList()->isColumnHidden(1));
+  window.Action("Show Icons")->trigger();
+  EXPECT_FALSE(form.ShowDetails);
+  EXPECT_TRUE(window.BookmarkList()->isColumnHidden(1));
+}
+
 TEST(BookmarkManagerWindow, ClosingSavesTheTree) {
   gui::test::App();
   drelm::testing::TTempFolder folder("drelm-bookmark-window");
@@ -87,6 +101,66 @@ TEST(BookmarkManagerWindow, ClosingSavesTheTree) {
   bookmarks::TBookmarkTree onDisk;
   bookmarks::LoadBookmarkFile(file, onDisk, {});
   EXPECT_EQ(onDisk.PreOrder().size(), 1u);
+}
+
+TEST(BookmarkManagerWindow, PopupMenusAndTheDeleteKeyReachTheCommands) {
+  gui::test::App();
+  drelm::testing::TTempFolder folder("drelm-bookmark-window");
+  const std::string file = (folder / bookmarks::kBookmarkFileName).string();
+  {
+    bookmarks::TBookmarkTree tree;
+    bookmarks::TBookmarkFolder& work = tree.AddTopLevel("Work");
+    work.Bookmarks = {Server("ftp.example.org", "Example"), Server("mirror.example.net", "Mirror")};
+    bookmarks::SaveBookmarkFile(file, tree);
+  }
+  std::vector<std::string> asked;
+  bookmarks::TBookmarkFormHooks hooks;
+  hooks.ConfirmWarning = [&](const std::string& question) {
+    asked.push_back(question);
+    return true;
+  };
+  bookmarks::TBookmarkForm form(file, {}, hooks);
+  gui::TBookmarkManagerWindow window(form, nullptr);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
+
+  // The list's popup opens where it was asked for, with the commands the selection allows.
+  QTreeWidget* list = window.BookmarkList();
+  emit list->customContextMenuRequested(QPoint(5, 5));
+  ASSERT_TRUE(window.ListPopup()->isVisible());
+  QStringList enabled;
+  for (QAction* action : window.ListPopup()->actions())
+    if (action->isEnabled() && !action->isSeparator()) enabled << action->text();
+  EXPECT_EQ(enabled, (QStringList{"Add Bookmark", "Add URL (Clipboard)"}));
+  if (const char* picture = std::getenv("DRELM_BOOKMARK_POPUP_PICTURE")) {
+    EXPECT_TRUE(window.ListPopup()->grab().save(picture));
+  }
+  window.ListPopup()->close();
+  emit window.FolderTree()->customContextMenuRequested(QPoint(5, 5));
+  EXPECT_TRUE(window.TreePopup()->isVisible());
+  window.TreePopup()->close();
+
+  // Delete on the list: nothing while a caption is edited, else the selected rows go.
+  list->setFocus();
+  list->topLevelItem(1)->setSelected(true);
+  list->editItem(list->topLevelItem(1), 0);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, list);
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "Example");
+  EXPECT_EQ(asked.size(), 1u);
+
+  // Delete on the tree removes the selected folder.
+  window.FolderTree()->setFocus();
+  QTest::keyClick(window.FolderTree(), Qt::Key_Delete);
+  EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
@@ -31,8 +32,13 @@ TEST(QtMainWindowFront, HiddenToTheTrayAndBroughtToTheFrontAgain) {
   QApplication::processEvents();
   ASSERT_TRUE(window.isVisible());
 
+  // Into the notification area, or minimized where the desktop has none
+  // (the offscreen platform).
   window.HideToTray();
-  EXPECT_FALSE(window.isVisible());
+  if (QSystemTrayIcon::isSystemTrayAvailable())
+    EXPECT_FALSE(window.isVisible());
+  else
+    EXPECT_TRUE(window.isMinimized());
   window.BringToFront();
   EXPECT_TRUE(window.isVisible());
   window.showMinimized();
