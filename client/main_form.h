@@ -516,9 +516,6 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void FTPSearchThisFileClick(settings::TPane pane);
   // "Check for update": the check window, shown.
   void Checkforupdate1Click();
-  // A hit of the search queued for download: false when the URL names no
-  // file or does not parse.
-  bool QueueSearchHit(const std::string& url);
   const std::vector<std::unique_ptr<TFTPSearchForm>>& SearchForms() const { return searchForms_; }
   TOnlineCheckForm* OnlineCheck() const { return onlineCheck_.get(); }
 

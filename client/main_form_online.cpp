@@ -96,7 +96,7 @@ TFTPSearchForm& TMainForm::OpenSearchForm(bool withProxy) {
   host.ShowMessage = [this](const std::string& text, language::TMessageKind kind) {
     ShowMessageBox(text, kind, forms::bsOK);
   };
-  host.QueueURL = [this](const std::string& url) { QueueSearchHit(url); };
+  host.QueueURL = [this](const std::string& url) { QueueURLDownload(url); };
   host.ConnectURL = [this](const std::string& url) { ConnectToURL(url); };
   auto form = std::make_unique<TFTPSearchForm>(*host_.Loop, std::move(host));
   TFTPSearchForm& made = *form;
@@ -151,38 +151,6 @@ void TMainForm::FTPSearchThisFileClick(TPane pane) {
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
-}
-
-bool TMainForm::QueueSearchHit(const std::string& url) {
-  engine::TURLData parsed;
-  if (!engine::ParseURL(url, parsed) || parsed.FileName.empty()) return false;
-  engine::TFTPServerInfo* account = DrelmControl1.FindServerInfo(parsed.Host, parsed.Username, parsed.Port);
-  if (!account) {
-    auto info = std::make_unique<engine::TFTPServerInfo>();
-    if (DataModule1) {
-      info->ConRetries = static_cast<std::uint16_t>(DataModule1->Int("ConRetries").Value());
-      info->Timeout = DataModule1->Int("ConTimeout").Value();
-      info->RetryDelay = DataModule1->Int("RetryDelay").Value();
-      info->Idletimeout = DataModule1->Int("IdleTimeout").Value();
-    }
-    info->ProxyServer = DrelmControl1.ProxyServer;
-    info->Mode = DrelmControl1.Mode;
-    info->MaxLogin = 0;
-    info->UseProxy = true;
-    info->AssignURL(parsed);
-    account = DrelmControl1.AddServerInfo(std::move(info));
-  }
-  auto job = std::make_unique<engine::TFTPJob>();
-  job->MaxAttempts = queue_.MaxAttempts();
-  job->SetServerInfo(account);
-  job->AssignURL(parsed);
-  job->Kind = engine::jkDownload;
-  job->Date = engine::Now();
-  const std::string urlFolder = DataModule1 ? DataModule1->Str("URLLocalDir").Value() : std::string();
-  job->LocalDir = urlFolder.empty() ? DirBrowser1.Directory() : urlFolder;
-  SetTransferFlags(*job, queue_.Switches);
-  queue_.AppendQueueRow(std::move(job));
-  return true;
 }
 
 void TMainForm::OpenOnlineCheck(bool autoMode) {
