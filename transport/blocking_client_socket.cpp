@@ -241,6 +241,17 @@ int TBlockingClientSocket::ReceiveBuf(void* buffer, int size, bool peek) {
       return 0;
     }
     if (peek) return TakeBuffered(buffer, size, true);
+    // A record holds at most 16 KiB: the records that have arrived already
+    // fill the rest of a larger block without a wait, so that a transfer
+    // moves whole blocks as without TLS. What ends the connection is left
+    // for the next call, which meets it again.
+    while (received < static_cast<std::size_t>(size)) {
+      std::size_t more = 0;
+      if (tls_->Read(static_cast<char*>(buffer) + received, static_cast<std::size_t>(size) - received,
+                     more) != TTlsStep::Done)
+        break;
+      received += more;
+    }
     PauseForSpeedLimit(static_cast<std::int64_t>(received), start);
     return static_cast<int>(received);
   }

@@ -224,7 +224,14 @@ void TTlsConnection::SendCloseNotify() {
   ERR_clear_error();
 }
 
-std::size_t TTlsConnection::Pending() const { return static_cast<std::size_t>(SSL_pending(ssl_)); }
+std::size_t TTlsConnection::Pending() const {
+  // With read-ahead the library may also hold records it has not decrypted
+  // yet; they count too (as at least one byte), since no socket wait would
+  // announce them.
+  const int decrypted = SSL_pending(ssl_);
+  if (decrypted > 0) return static_cast<std::size_t>(decrypted);
+  return SSL_has_pending(ssl_) == 1 ? 1 : 0;
+}
 
 TTlsPeer TTlsConnection::Peer() const {
   TTlsPeer peer;

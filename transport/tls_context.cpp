@@ -51,6 +51,8 @@ TTlsContext::TTlsContext(const std::string& caFile) {
   context_ = SSL_CTX_new(TLS_client_method());
   if (!context_) throw std::runtime_error(std::string(kTlsUnavailableText) + ": " + TlsLibraryError());
   SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+  // Reads take whatever has arrived (several records) in one system call.
+  SSL_CTX_set_read_ahead(context_, 1);
   // Sessions are kept by the connections (for the data connections of one
   // control connection), not in a cache of the context.
   SSL_CTX_set_session_cache_mode(context_, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
