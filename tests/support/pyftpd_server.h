@@ -34,7 +34,7 @@ struct TPyFtpdOptions {
   bool writable = true;
   // FTP over TLS (pyftpdlib's TLS handler, Debian package python3-openssl):
   // a PEM file with the key and the certificate; empty for plain FTP.
-  std::string tlsCertificate;
+  std::string tlsCertificate{};
   // TLS from the first byte instead of after AUTH TLS.
   bool tlsImplicit = false;
   // The server refuses log-ons and data connections without TLS.

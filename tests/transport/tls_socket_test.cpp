@@ -129,6 +129,12 @@ bool WriteAllTls(SSL* ssl, const std::string& data) {
   return true;
 }
 
+// Waits (at most 5 s) until the client has sent something: its hello.
+void AwaitHello(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, 5000);
+}
+
 class TlsSocketTest : public TSocketTest {
  protected:
   void SetUp() override {
@@ -286,9 +292,19 @@ TEST_F(TlsSocketTest, APeerThatDropsTheHandshakeFailsItWithAClearMessage) {
     std::function<void(int)> server;
   };
   const TCase cases[] = {
-      {"closes at once", [](int) {}},
-      {"answers in plain text", [](int fd) { SendAll(fd, "220 plain FTP here\r\n"); }},
-      {"resets", [](int fd) { ResetOnClose(fd); }},
+      // Each waits for the client's hello, so that it acts during the
+      // handshake and not while the client is still connecting.
+      {"closes", [](int fd) { AwaitHello(fd); }},
+      {"answers in plain text",
+       [](int fd) {
+         AwaitHello(fd);
+         SendAll(fd, "220 plain FTP here\r\n");
+       }},
+      {"resets",
+       [](int fd) {
+         AwaitHello(fd);
+         ResetOnClose(fd);
+       }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
