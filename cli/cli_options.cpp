@@ -5,6 +5,7 @@
 
 #include "cli/command_breaks.h"
 #include "engine/command_text.h"
+#include "transport/tls_certificate.h"
 
 namespace drelm::cli {
 
@@ -40,6 +41,7 @@ struct TParser {
   TParsedCommandLine result;
   bool helpOrVersion = false;  // ends the parse: nothing else matters then
   bool typeGiven = false;
+  bool tlsGiven = false;
 
   bool Fail(const std::string& message) {
     if (result.Error.empty()) result.Error = message;
@@ -159,6 +161,25 @@ struct TParser {
         return Fail("option --http-proxy cannot hold CR, LF or NUL");
       return IsHostAndPort(o.HttpProxy, false) || Fail("option --http-proxy takes HOST:PORT");
     }
+    if (name == "--tls" || name == "--no-tls") {
+      const engine::TTlsMode mode = name == "--tls" ? engine::tmExplicitRequired : engine::tmPlain;
+      if (tlsGiven && o.Tls != mode) return Fail("--tls and --no-tls exclude each other");
+      tlsGiven = true;
+      bool ignored = false;
+      if (!flag(ignored)) return false;
+      o.Tls = mode;
+      return true;
+    }
+    if (name == "--ca-file") {
+      if (!Value(name, inlineValue, o.CaFile)) return false;
+      return !o.CaFile.empty() || Fail("option --ca-file needs a file name");
+    }
+    if (name == "--trust") {
+      if (!Value(name, inlineValue, text)) return false;
+      o.Trust = transport::NormalizeFingerprint(text);
+      return !o.Trust.empty() ||
+             Fail("option --trust takes a certificate's SHA-256 fingerprint, SHA256: and 64 hex digits");
+    }
     if (name == "--save-queue") {
       if (!Value(name, inlineValue, o.SaveQueue)) return false;
       return !o.SaveQueue.empty() || Fail("option --save-queue needs a file name");
@@ -272,6 +293,11 @@ std::string UsageText() {
          "active)\n"
          "  --proxy-mode user|userlogin         how to log on to the proxy (default user)\n"
          "  --http-proxy HOST:PORT  fetch http:// URLs through this proxy\n"
+         "  --tls                   require FTP over TLS (default: TLS when the server offers it;\n"
+         "                          ftps://host URLs use implicit TLS, port 990)\n"
+         "  --no-tls                plain FTP, nothing encrypted (insecure)\n"
+         "  --ca-file FILE          verify servers against the authorities in FILE (PEM)\n"
+         "  --trust SHA256:FINGERPRINT   trust this server certificate for this run\n"
          "  --logon-attempts N      log-on attempts of a worker before its server's jobs fail (default 3)\n"
          "  --retry-delay SECONDS   pause between log-on attempts (default 5)\n"
          "  --save-queue FILE.lfq   where an interrupted run saves its unfinished jobs (default "

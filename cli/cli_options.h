@@ -10,6 +10,7 @@
 #include "client/transfer_flags.h"
 #include "client/transfer_limits.h"
 #include "engine/proxy_mode.h"
+#include "engine/tls_mode.h"
 
 namespace drelm::cli {
 
@@ -31,6 +32,11 @@ struct TCliOptions {
   std::string Proxy;          // HOST:PORT[:USER:PASSWORD]
   engine::TProxyMode ProxyMode = engine::pmUSER;
   std::string HttpProxy;  // HOST:PORT
+  // FTP over TLS: AUTH TLS when the server offers it, unless --tls (required)
+  // or --no-tls (plain); an ftps:// URL has TLS from the first byte.
+  engine::TTlsMode Tls = engine::tmExplicitIfOffered;
+  std::string CaFile;  // --ca-file: authorities instead of the system's store
+  std::string Trust;   // --trust: a certificate trusted for this run (normalized)
   std::string SaveQueue = "interrupted.lfq";
   bool Verbose = false;
   bool Quiet = false;

@@ -2,8 +2,10 @@
 
 #include "cli/signal_watch.h"
 #include "cli/url_jobs.h"
+#include "client/tls_trust_store.h"
 #include "engine/worker.h"
 #include "engine/worker_state.h"
+#include "transport/tls_certificate.h"
 
 namespace drelm::cli {
 
@@ -15,10 +17,23 @@ TMainConnection::TMainConnection(const engine::TURLData& server, const TCliOptio
   control_.Password = server.Password;
   control_.Port = server.Port;
   ApplyConnectionOptions(control_, options);
+  if (server.ImplicitTls) control_.Tls = engine::tmImplicit;
+  control_.TlsPinnedFingerprint = client::StoredCertificate(server.Host, server.Port);
   // The worker's change of state back to idle tells a job that ended
   // without its report (a connection closed in the middle of CWD, say).
   control_.StepEvents = true;
   BindEvents(server.Host, log, options.Verbose);
+}
+
+std::string CertificateAdvice(const engine::TWorkerReport& report) {
+  if (report.CertificateProblem == engine::TCertificateProblem::None) return {};
+  const std::string& fingerprint = report.PeerCertificate.Fingerprint;
+  std::string advice = "\n" + transport::DescribeCertificate(report.PeerCertificate);
+  if (report.CertificateProblem == engine::TCertificateProblem::Changed)
+    return advice + "Only if you know why the certificate changed, trust the new one with --trust " +
+           fingerprint;
+  return advice + "To trust this certificate, run again with --trust " + fingerprint +
+         "\nor name the authority that signed it with --ca-file FILE";
 }
 
 TMainConnection::~TMainConnection() { control_.StopAllThreads(); }
@@ -51,7 +66,8 @@ void TMainConnection::BindEvents(const std::string& host, std::FILE* log, bool v
   };
   control_.OnNoLogin = [this, host](engine::TDrelm& w) {
     problem_ = "all log-on attempts failed for " + host +
-               (w.Report().ErrorMessage.empty() ? "" : ": " + w.Report().ErrorMessage);
+               (w.Report().ErrorMessage.empty() ? "" : ": " + w.Report().ErrorMessage) +
+               CertificateAdvice(w.Report());
     EndStep(TStepEnd::Lost);
   };
   control_.OnAbend = [this](engine::TDrelm& w) {

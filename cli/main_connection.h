@@ -12,11 +12,16 @@
 #include "engine/dir_list_entry.h"
 #include "engine/drelm_control.h"
 #include "engine/url_data.h"
+#include "engine/worker_fields.h"
 #include "platform/headless_event_loop.h"
 
 namespace drelm::cli {
 
 class TSignalWatch;
+
+// What a user can do about a refused server certificate: the certificate,
+// then the options that trust it (empty when the report names none).
+std::string CertificateAdvice(const engine::TWorkerReport& report);
 
 // How a step ended.
 enum class TStepEnd {

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "cli/count_text.h"
+#include "cli/main_connection.h"
 #include "cli/run_summary.h"
 #include "cli/signal_watch.h"
 #include "client/queue_file.h"
@@ -68,6 +69,13 @@ TTransferRun::~TTransferRun() { queue_.SetObserver(nullptr); }
 void TTransferRun::NoteProblem(const std::string& text) { problems_.push_back(text); }
 
 void TTransferRun::BindSessionLog() {
+  // A worker that gave up because of the server's certificate: the queue
+  // fails its jobs; the run tells once what the user can do about it.
+  control_.OnJobNoLogin = [this, queueHandler = control_.OnJobNoLogin](TDrelm& worker) {
+    const std::string advice = CertificateAdvice(worker.Report());
+    if (!advice.empty() && certificateAdvice_.find(advice) == std::string::npos) certificateAdvice_ += advice;
+    if (queueHandler) queueHandler(worker);
+  };
   // Replies also tell the size a worker found for its file.
   control_.OnResponse = [this](TDrelm& worker) {
     sizes_[&worker] = worker.Job.Size;
@@ -213,6 +221,8 @@ int TTransferRun::Finish() {
     printer_.Print("failed: " + row.Server + ":" + row.FileName + ": " + (error.empty() ? "failed" : error));
   }
   for (const std::string& problem : problems_) printer_.Print("failed: " + problem);
+  if (!certificateAdvice_.empty())
+    printer_.Print(certificateAdvice_.substr(1));  // without its leading line end
   if (!options_.Quiet) printer_.Print(SummaryLine({files_, skipped_, bytes_, failures}, Elapsed()));
   return failures > 0 ? kExitFailures : kExitSuccess;
 }

@@ -72,6 +72,7 @@ class TTransferRun final : private client::TQueueObserver {
   int skipped_ = 0;
   std::int64_t bytes_ = 0;
   std::vector<std::string> problems_;  // failures outside the failure list
+  std::string certificateAdvice_;      // what to do about refused certificates (CertificateAdvice)
   // Sizes the workers found out (SIZE replies), read while they wait.
   std::map<const engine::TDrelm*, std::int64_t> sizes_;
 };

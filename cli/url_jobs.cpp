@@ -9,6 +9,7 @@
 #include "cli/command_breaks.h"
 #include "cli/password_mask.h"
 #include "cli/path_lookup.h"
+#include "client/tls_trust_store.h"
 #include "client/transfer_flags.h"
 #include "engine/command_text.h"
 #include "engine/date_time.h"
@@ -84,6 +85,8 @@ engine::TFTPServerInfo* AccountFor(const TURLData& url, const TCliOptions& optio
   auto info = std::make_unique<engine::TFTPServerInfo>();
   info->AssignURL(url);
   ApplyConnectionOptions(*info, options);
+  if (url.ImplicitTls) info->Tls = engine::tmImplicit;
+  info->TlsPinnedFingerprint = client::StoredCertificate(url.Host, url.Port);
   info->Idletimeout = kIdleSeconds;
   return control.AddServerInfo(std::move(info));
 }

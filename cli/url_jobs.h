@@ -32,12 +32,15 @@ struct TPlannedJobs {
 
 // The connection settings of the options on an account or on a controller
 // (both have these fields): log-on attempts and their delay, the time-out,
-// and the proxy or else passive mode unless --active.
+// FTP over TLS, and the proxy or else passive mode unless --active.
 template <class TTarget>
 void ApplyConnectionOptions(TTarget& target, const TCliOptions& options) {
   target.ConRetries = static_cast<std::uint16_t>(options.LogonAttempts);
   target.RetryDelay = options.RetryDelay;
   target.Timeout = options.Timeout;
+  target.Tls = options.Tls;
+  target.TlsCaFile = options.CaFile;
+  target.TlsTrustedFingerprint = options.Trust;
   if (!options.Proxy.empty()) {
     target.UseProxy = true;
     target.Mode = options.ProxyMode;

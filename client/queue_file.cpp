@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bookmarks/enh_file_stream.h"
@@ -18,6 +20,7 @@
 #include "engine/ftp_job.h"
 #include "engine/job_kinds.h"
 #include "engine/server_info.h"
+#include "engine/tls_mode.h"
 #include "settings/connection_limits.h"
 
 namespace drelm::client {
@@ -49,10 +52,30 @@ void ReadRawDate(TEnhFileStream& file, double& value) {
 
 // ---- records --------------------------------------------------------------------------
 
+// FTP over TLS is kept in a record of its own before the account's: "TL"
+// and the mode's name. A plain account has none, so a file of plain
+// accounts is what it always was. A reader that does not know the record
+// reads its two strings as tags it does not know and goes on: it takes an
+// account that asks for TLS when offered as a plain one, which is what it
+// can do. An account that must not be reached without TLS (required or
+// implicit) also ends its host name with NUL, which such a reader refuses:
+// it skips the account with its jobs and reports it. This reader removes
+// the NUL again.
+bool TlsMarksHost(engine::TTlsMode mode) {
+  return mode == engine::tmExplicitRequired || mode == engine::tmImplicit;
+}
+
+void WriteTlsRecord(TEnhFileStream& file, const TFTPServerInfo& info) {
+  if (info.Tls == engine::tmPlain) return;
+  file.WriteString("TL");
+  file.WriteString(std::string(engine::TlsModeName(info.Tls)));
+}
+
 void WriteServerRecord(TEnhFileStream& file, const TFTPServerInfo& info) {
+  WriteTlsRecord(file, info);
   file.WriteString("SV");
   file.WriteString(info.Address);
-  file.WriteString(info.Hostname);
+  file.WriteString(TlsMarksHost(info.Tls) ? info.Hostname + '\0' : info.Hostname);
   file.WriteString(info.Username);
   file.WriteString(info.Password);
   file.WriteByte(info.Mode);
@@ -235,12 +258,22 @@ int LoadQueueFile(const std::string& fileName, engine::TDrelmControl& control, T
   TFTPServerInfo* current = nullptr;
   int count = 0;
   int record = 0;
+  // The TLS mode of a "TL" record, for the account record right after it.
+  std::optional<engine::TTlsMode> tlsOfNext;
   while (file.Position() < size) {
     const std::string tag = file.ReadString();
     ++record;
-    if (tag == "SV") {
+    const std::optional<engine::TTlsMode> tls = std::exchange(tlsOfNext, std::nullopt);
+    if (tag == "TL") {
+      tlsOfNext = engine::TlsModeOfName(file.ReadString());
+    } else if (tag == "SV") {
       auto info = std::make_unique<TFTPServerInfo>();
       ReadServerFields(file, *info, version, modeOf4100);
+      if (tls) {
+        info->Tls = *tls;
+        if (TlsMarksHost(*tls) && !info->Hostname.empty() && info->Hostname.back() == '\0')
+          info->Hostname.pop_back();
+      }
       current = nullptr;
       if (const char* field = BrokenServerField(*info)) {
         note(SkippedServerText(record, field));

@@ -5,7 +5,9 @@
 // Layout: the 20 bytes "DrelmFTP Queue File" and 0x1A, the 16-bit version
 // (4101 written, 4100 and later read), then records until the end: "SV" (one
 // server account), "QI" (one job of the nearest account before it) and "RM"
-// (an account without jobs). Strings, words, integers and bytes are the
+// (an account without jobs), with a "TL" record (the account's FTP over TLS
+// mode) right before the "SV" of an account that uses TLS; how a reader
+// without it fares is told in queue_file.cpp. Strings, words, integers and bytes are the
 // stream's typed fields; the version, the account's mode, the job's flags,
 // kind and date are raw bytes.
 //

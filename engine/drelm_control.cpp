@@ -63,6 +63,10 @@ void TDrelmControl::Connect() {
     fresh->MaxLogin = MaxLogin;
     fresh->Timeout = Timeout;
     fresh->ProxyServer = ProxyServer;
+    fresh->Tls = Tls;
+    fresh->TlsCaFile = TlsCaFile;
+    fresh->TlsTrustedFingerprint = TlsTrustedFingerprint;
+    fresh->TlsPinnedFingerprint = TlsPinnedFingerprint;
     info = AddServerInfo(std::move(fresh));
   }
   std::unique_ptr<TDrelm> worker = CreateWorker(info);

@@ -24,6 +24,7 @@
 #include "engine/drelm_control_events.h"
 #include "engine/handler_failure.h"
 #include "engine/proxy_mode.h"
+#include "engine/tls_mode.h"
 #include "engine/worker.h"
 #include "engine/worker_owner.h"
 #include "platform/event_loop.h"
@@ -90,6 +91,11 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   std::uint16_t Port = 21;        // for Connect
   std::int32_t Timeout = 120;     // seconds; copied into new server infos
   std::uint16_t ConRetries = 15;  // copied into new server infos
+  // FTP over TLS, copied into new server infos (TFTPServerInfo has their meaning).
+  TTlsMode Tls = tmPlain;
+  std::string TlsCaFile;
+  std::string TlsTrustedFingerprint;
+  std::string TlsPinnedFingerprint;
 
   // Copied into every worker created from now on (tests shorten them).
   TWorkerTimings WorkerTimings;

@@ -11,6 +11,7 @@ void TFTPServerInfo::AssignURL(const TURLData& url) {
   Port = url.Port;
   Username = url.Username;
   Password = url.Password;
+  if (url.ImplicitTls) Tls = tmImplicit;
 }
 
 bool ServerInfoHoldsCommandBreak(const TFTPServerInfo& info) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/proxy_mode.h"
+#include "engine/tls_mode.h"
 
 namespace drelm::engine {
 
@@ -37,8 +38,19 @@ class TFTPServerInfo {
   TProxyMode Mode = pmNone;
   std::string ProxyServer;  // "host:port:user:password"
   bool UseProxy = false;    // whether Mode and ProxyServer are in force
+  // FTP over TLS. Plain unless the account says otherwise, so that a server
+  // info made without a choice behaves as it always did.
+  TTlsMode Tls = tmPlain;
+  std::string TlsCaFile;  // PEM file of authorities used instead of the system's store; empty: the store
+  // A certificate the user trusts for this session although it cannot be
+  // verified (transport::NormalizeFingerprint form); empty for none.
+  std::string TlsTrustedFingerprint;
+  // The certificate the user trusted for good for this host and port (the
+  // trust store); another one is refused as changed. Empty for none.
+  std::string TlsPinnedFingerprint;
 
-  // Takes host (into Hostname and Address), port, user and password of a URL.
+  // Takes host (into Hostname and Address), port, user and password of a URL,
+  // and implicit TLS for an ftps:// one.
   void AssignURL(const TURLData& url);
 };
 

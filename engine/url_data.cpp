@@ -6,6 +6,7 @@
 #include "engine/command_text.h"
 #include "engine/job_kinds.h"
 #include "engine/text_tools.h"
+#include "engine/tls_mode.h"
 
 namespace drelm::engine {
 
@@ -56,12 +57,21 @@ bool ParseURL(const std::string& text, TURLData& url) {
   url.Username = kAnonymousUser;
   url.Password = kDefaultAnonymousPassword;
   url.Port = kDefaultFTPPort;
+  url.ImplicitTls = false;
 
   const std::string& work = text;
   if (HoldsCommandBreak(work)) return false;
   std::size_t restStart = 0;
   bool decode = false;
-  if (StartsWithUpper(work, "FTP://")) {
+  if (StartsWithUpper(work, "FTPS://")) {
+    // FTP over TLS from the first byte, on its own default port.
+    std::string whole = text;
+    if (!DecodeURL(whole) || HoldsCommandBreak(whole)) return false;
+    decode = true;
+    restStart = 7;
+    url.ImplicitTls = true;
+    url.Port = kDefaultImplicitTlsPort;
+  } else if (StartsWithUpper(work, "FTP://")) {
     // An ftp URL is percent-decoded, but part by part after it has been cut
     // at its delimiters: an encoded "@", ":" or "/" in a user name or
     // password (an e-mail address as user name, say) stays part of it.

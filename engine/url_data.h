@@ -18,10 +18,11 @@ struct TURLData {
   std::string Username{kAnonymousUser};
   std::string Password{kDefaultAnonymousPassword};
   std::uint16_t Port = kDefaultFTPPort;
-  std::uint8_t Flags = 0;  // jfHTTP for an http:// URL
-  std::string LocalDir;    // for a job made from the URL; ParseURL leaves it alone
-  std::string RemoteDir;   // path up to and including its last "/"
-  std::string FileName;    // path after its last "/"
+  std::uint8_t Flags = 0;    // jfHTTP for an http:// URL
+  bool ImplicitTls = false;  // an ftps:// URL: TLS from the first byte, port 990 unless given
+  std::string LocalDir;      // for a job made from the URL; ParseURL leaves it alone
+  std::string RemoteDir;     // path up to and including its last "/"
+  std::string FileName;      // path after its last "/"
 };
 
 // Replaces every "%XX" escape (two hexadecimal digits, either case) by the byte
@@ -30,7 +31,7 @@ struct TURLData {
 // false and leaves the text as it was.
 bool DecodeURL(std::string& text);
 
-// Fills `url` from an ftp:// or http:// address and returns true; returns false
+// Fills `url` from an ftp://, ftps:// or http:// address and returns true; returns false
 // for any other text. The scheme is matched without regard to case. An ftp
 // address is percent-decoded: its user information (before the first "@" of
 // the part up to the first "/") is cut off and split at its first ":" before
@@ -42,6 +43,8 @@ bool DecodeURL(std::string& text);
 // value of at most 65535; anything else (empty, signed, too large), like a bad
 // escape, fails the parse, and so does a CR, LF or zero byte anywhere in
 // the address, encoded or not (it would reach a command line: HoldsCommandBreak).
+// An ftps:// address is read as an ftp:// one, with ImplicitTls set and port
+// 990 unless it names one.
 // On false the record holds the defaults (anonymous user, default password,
 // port 21, no flags) plus whatever was parsed before the failure: do not use it.
 // Never throws on any input.

@@ -169,7 +169,13 @@ class TDrelm {
   // Data connections: PASV or PORT before the command, then connect or accept.
   bool PassiveMode() const { return settings_.UseProxy && settings_.ProxyMode == pmPASV; }
   void PrepareData();
+  // Connects (passive) or accepts (active, then TLS as below).
   void OpenData();
+  // After the transfer command's preliminary reply: accepts the server's
+  // connection (active), and starts TLS on the data connection when the
+  // session protects data. A passive connection waits for the reply before
+  // its handshake, so that a refused command is reported as refused.
+  void FinishDataConnection();
   // Points the data connection at the address of the PASV reply just read.
   void UsePassiveReply();
   // Passive mode: PASV, the type (TYPE only when it differs), the transfer
@@ -208,6 +214,13 @@ class TDrelm {
   // Stops the program in a debug build when the thread has been started.
   void CheckNotStarted(const char* operation) const;
   void CreateSockets();
+  // FTP over TLS (engine/worker_tls.cpp). TLS on the control connection and
+  // the certificate check; AUTH TLS when the account asks for it (true once
+  // TLS runs); PBSZ and PROT after the log-on; TLS on a data connection.
+  void StartControlTls();
+  bool StartTlsAfterGreeting();
+  void ProtectDataChannel();
+  void ProtectDataConnection();
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
   bool LogOnDirectly();
   bool LogOnThroughProxy();
@@ -274,6 +287,15 @@ class TDrelm {
   std::unique_ptr<transport::TBlockingClientSocket> controlSocket_;
   std::unique_ptr<transport::TBlockingClientSocket> dataSocket_;
   std::unique_ptr<transport::TBlockingServerSocket> listenSocket_;
+  // FTP over TLS: made with the first TLS connection, kept for the
+  // worker's life; whether data connections are protected (PROT P taken);
+  // whether the log has said how the data connections' TLS went.
+  std::unique_ptr<transport::TTlsContext> tlsContext_;
+  bool protectData_ = false;
+  bool dataTlsReported_ = false;
+  // The current log-on attempt failed in a way another attempt cannot mend
+  // (a refused certificate, TLS not offered): the worker gives up at once.
+  bool logonHopeless_ = false;
   platform::TEvent wakeEvent_{/*autoReset=*/true};
   std::atomic<bool> started_{false};  // Start has been called
   std::shared_ptr<platform::TAbortRequest> abort_;

@@ -41,6 +41,7 @@ void TDrelm::OpenData() {
     dataSocket_->Open();
   } else {
     listenSocket_->Accept(*dataSocket_);  // waits at most Timeout seconds
+    ProtectDataConnection();
   }
 }
 

@@ -86,7 +86,7 @@ bool TDrelm::ListDir() {
     SendCommand(settings_.ListCommand);
     if (PassiveMode()) OpenData();
     if (ReadReply() > 3) throw EDrelmException(fsNoDirList);
-    if (!PassiveMode()) OpenData();
+    FinishDataConnection();
     TListingParser parser;
     if (!ReadListing(parser)) {
       ReadReplyOfBrokenTransfer();

@@ -129,7 +129,7 @@ bool TDrelm::TryDownload(int retry) {
       throw EDrelmException(report_.LastResponse.size() > 4 ? report_.LastResponse.substr(4) : std::string());
     accepted = true;
     finalReplyDue = true;
-    if (!PassiveMode()) OpenData();
+    FinishDataConnection();
     if (!progress_.Resumed && !file.Truncate(0))
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 

@@ -19,7 +19,9 @@
 
 #include "engine/dir_list_entry.h"
 #include "engine/proxy_mode.h"
+#include "engine/tls_trust.h"
 #include "engine/worker_state.h"
+#include "transport/tls_certificate.h"
 
 namespace drelm::engine {
 
@@ -98,6 +100,13 @@ struct TWorkerReport {
   std::string CurrentDir;
   std::vector<TDirListEntry> DirList;
   bool RestSupported = false;
+  // The server's certificate when the log-on failed because it is not
+  // trusted (CertificateProblem tells why), for the owner to show and offer
+  // to trust; and the encryption of the control connection once logged on.
+  transport::TTlsCertificate PeerCertificate;
+  TCertificateProblem CertificateProblem = TCertificateProblem::None;
+  std::string TlsVersion;  // e.g. "TLSv1.3"; empty for a plain session
+  std::string TlsCipher;
 };
 
 }  // namespace drelm::engine

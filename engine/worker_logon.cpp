@@ -5,6 +5,7 @@
 #include "engine/reply_text.h"
 #include "engine/server_info.h"
 #include "engine/text_tools.h"
+#include "engine/tls_texts.h"
 #include "engine/worker.h"
 
 namespace drelm::engine {
@@ -56,8 +57,13 @@ bool TDrelm::WaitForRetry() {
 bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct) {
   for (int number = 1;; ++number) {
     bool loggedOn = false;
+    logonHopeless_ = false;
+    report_.CertificateProblem = TCertificateProblem::None;
+    report_.TlsVersion.clear();
+    report_.TlsCipher.clear();
     try {
       attempt();
+      ProtectDataChannel();
       ProbeRestartAndSystem();
       Job.Kind.store(jkIdle, std::memory_order_release);
       progress_.State = wsIdle;
@@ -74,7 +80,7 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
     Notify(ncLogonAttemptFailed);
     // ConRetries 0 or 1 means a single attempt; the worker waits only
     // between attempts, not after the last one.
-    if (number >= ServerInfo->ConRetries) {
+    if (number >= ServerInfo->ConRetries || logonHopeless_) {
       Notify(ncLogonGivenUp, nullptr, true);
       // Through a proxy the worker ends all the same: its body disconnects.
       if (direct) Terminate();
@@ -95,7 +101,9 @@ bool TDrelm::LogOnDirectly() {
         controlSocket_->Host = ServerInfo->Hostname;
         controlSocket_->Open();
         Notify(ncConnected);
+        if (ServerInfo->Tls == tmImplicit) StartControlTls();
         if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
+        StartTlsAfterGreeting();
         LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
       },
       /*direct=*/true);
@@ -109,6 +117,10 @@ bool TDrelm::LogOnThroughProxy() {
   if (proxyPort < 0 || proxyPort > 65535) throw EConvertError("'" + proxyPortText + "' is not a valid port");
   const std::string proxyUser = SeparatedField(settings_.ProxyServer, 3);
   const std::string proxyPassword = SeparatedField(settings_.ProxyServer, 4);
+  // The proxy would see the encrypted session's end: TLS that the account
+  // demands cannot be had this way.
+  if (ServerInfo->Tls == tmExplicitRequired || ServerInfo->Tls == tmImplicit)
+    throw EDrelmException(kTlsThroughProxyText);
   controlSocket_->Host = SeparatedField(settings_.ProxyServer, 1);
   controlSocket_->Port = static_cast<std::uint16_t>(proxyPort);
 

@@ -76,7 +76,7 @@ void TDrelm::Upload() {
       if (ReadReply() > 2) throw EDrelmException(fsUploadNotAllowed);
     }
     finalReplyDue = true;
-    if (!PassiveMode()) OpenData();
+    FinishDataConnection();
 
     Notify(ncUploadBegins);
     BeginProgress(progress_.BytesSent);

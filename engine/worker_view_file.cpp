@@ -47,7 +47,7 @@ void TDrelm::ViewFile() {
     Job.ViewPhase = 1;
     Notify(ncViewFile);
     Job.ViewPhase = 0;
-    if (!PassiveMode()) OpenData();
+    FinishDataConnection();
     ReadViewLines();
     DropDataConnection();
     finalReplyDue = false;

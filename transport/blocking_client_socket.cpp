@@ -13,6 +13,7 @@
 #include "transport/host_resolver.h"
 #include "transport/socket_handle.h"
 #include "transport/speed_limit.h"
+#include "transport/tls_texts.h"
 
 // The socket library needs no start-up or per-thread hook on Linux: the abort
 // request is a descriptor that every wait polls together with the socket.
@@ -24,6 +25,8 @@ namespace {
 bool IsTransient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 bool AbortMayBePending() { return platform::CurrentThreadAbortRequest()->MayBePending(); }
+
+std::int64_t TimeoutMs(std::int32_t seconds) { return seconds > 0 ? std::int64_t{seconds} * 1000 : 0; }
 
 }  // namespace
 
@@ -70,23 +73,136 @@ bool TBlockingClientSocket::Open() {
   return true;
 }
 
+void TBlockingClientSocket::DrainUntilPeerCloses() {
+  const std::int64_t deadline =
+      platform::TickCount() + std::min<std::int64_t>(TimeoutMs(Timeout), kCloseWaitMs);
+  std::size_t drained = 0;
+  char scratch[16384];
+  while (drained < kMostDrainedBytes) {
+    const ssize_t received = recv(handle_, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (received == 0) return;
+    if (received > 0) {
+      drained += static_cast<std::size_t>(received);
+      continue;
+    }
+    if (!IsTransient(errno)) return;
+    const std::int64_t left = deadline - platform::TickCount();
+    if (left <= 0 || platform::WaitForHandle(handle_, true, left) != platform::TWaitResult::Ready) return;
+  }
+}
+
+void TBlockingClientSocket::DropTls() {
+  tls_.reset();
+  tlsPeer_ = TTlsPeer{};
+}
+
 void TBlockingClientSocket::Reset() {
+  DropTls();
   ResetAndCloseHandle(handle_);
   ahead_.clear();
   aheadStart_ = 0;
 }
 
 void TBlockingClientSocket::Close() {
+  if (tls_ && handle_ >= 0) {
+    // The close_notify alert tells the peer that nothing was cut off. What
+    // the peer sent and we did not read (TLS 1.3 sends session tickets after
+    // the handshake) would make the close a reset that can destroy data the
+    // peer has not read yet: it is read and dropped until the peer closes
+    // too, for at most the linger time. Records that have arrived are taken
+    // through TLS first, so that session tickets among them are kept for
+    // the next connection.
+    tls_->SendCloseNotify();
+    ::shutdown(handle_, SHUT_WR);
+    DrainUntilPeerCloses();
+  }
+  DropTls();
   CloseHandle(handle_);
   ahead_.clear();
   aheadStart_ = 0;
 }
 
 bool TBlockingClientSocket::WaitReady(bool forRead) {
-  if (forRead && Buffered() > 0) return true;
-  const std::int64_t timeoutMs = Timeout > 0 ? std::int64_t{Timeout} * 1000 : 0;
-  return platform::WaitForHandle(handle_, forRead, timeoutMs) == platform::TWaitResult::Ready;
+  if (forRead && (Buffered() > 0 || (tls_ && tls_->Pending() > 0))) return true;
+  return platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) == platform::TWaitResult::Ready;
 }
+
+void TBlockingClientSocket::FailTls(const char* what) {
+  const std::string text =
+      std::string(what) + ": " + (tls_ ? tls_->ErrorText() : std::string(kTlsPeerClosedText));
+  Reset();
+  throw ESocketException(text);
+}
+
+template <class TStep>
+bool TBlockingClientSocket::RunTlsStep(TStep step, bool mayWaitFirst) {
+  bool wait = mayWaitFirst;
+  bool forRead = true;
+  for (;;) {
+    if (wait && platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) != platform::TWaitResult::Ready)
+      Fail(TSocketFailure::TimedOutOrAborted);
+    switch (step()) {
+      case TTlsStep::Done:
+        return true;
+      case TTlsStep::Closed:
+        return false;
+      case TTlsStep::WantRead:
+        forRead = true;
+        wait = true;
+        break;
+      case TTlsStep::WantWrite:
+        forRead = false;
+        wait = true;
+        break;
+      case TTlsStep::Failed:
+        // A peer that went away is a reset connection, as without TLS.
+        if (tls_->ErrorText() == kTlsPeerClosedText) Fail(TSocketFailure::ConnectionReset);
+        FailTls(kTlsStreamFailedText);
+    }
+  }
+}
+
+void TBlockingClientSocket::StartTls(const TTlsContext& context, const TTlsSession& reuse,
+                                     const std::string& serverName) {
+  if (!Connected()) throw ESocketException(std::string(kTlsHandshakeFailedText) + ": " + kTlsPeerClosedText);
+  // Bytes that came in plain text after the request for TLS cannot be
+  // trusted to belong to the encrypted session: they are dropped.
+  ahead_.clear();
+  aheadStart_ = 0;
+  DropTls();
+  try {
+    tls_ = std::make_unique<TTlsConnection>(context, handle_, serverName.empty() ? Host : serverName, reuse);
+  } catch (const std::exception& error) {
+    Reset();
+    throw ESocketException(error.what());
+  }
+  bool done = false;
+  bool wait = AbortMayBePending();
+  bool forRead = true;
+  while (!done) {
+    if (wait && platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) != platform::TWaitResult::Ready)
+      Fail(TSocketFailure::TimedOutOrAborted);
+    switch (tls_->Handshake()) {
+      case TTlsStep::Done:
+        done = true;
+        break;
+      case TTlsStep::WantRead:
+        forRead = true;
+        wait = true;
+        break;
+      case TTlsStep::WantWrite:
+        forRead = false;
+        wait = true;
+        break;
+      case TTlsStep::Closed:
+      case TTlsStep::Failed:
+        FailTls(kTlsHandshakeFailedText);
+    }
+  }
+  tlsPeer_ = tls_->Peer();
+}
+
+TTlsSession TBlockingClientSocket::TlsSession() const { return tls_ ? tls_->Session() : TTlsSession(); }
 
 int TBlockingClientSocket::TakeBuffered(void* buffer, int size, bool peek) {
   const std::size_t count = std::min(Buffered(), static_cast<std::size_t>(size));
@@ -109,6 +225,36 @@ int TBlockingClientSocket::ReceiveBuf(void* buffer, int size, bool peek) {
   // What has arrived already is taken without a wait; a pending abort request
   // still fails the call, through the wait.
   bool wait = AbortMayBePending();
+  if (tls_) {
+    // A peek reads ahead into the socket's own buffer and copies from there.
+    char* target = static_cast<char*>(buffer);
+    if (peek) {
+      ahead_.resize(static_cast<std::size_t>(size));
+      target = ahead_.data();
+    }
+    std::size_t received = 0;
+    const bool open = RunTlsStep([&] { return tls_->Read(target, static_cast<std::size_t>(size), received); },
+                                 wait && (tls_->Pending() == 0));
+    if (peek) ahead_.resize(open ? received : 0);
+    if (!open) {
+      Close();
+      return 0;
+    }
+    if (peek) return TakeBuffered(buffer, size, true);
+    // A record holds at most 16 KiB: the records that have arrived already
+    // fill the rest of a larger block without a wait, so that a transfer
+    // moves whole blocks as without TLS. What ends the connection is left
+    // for the next call, which meets it again.
+    while (received < static_cast<std::size_t>(size)) {
+      std::size_t more = 0;
+      if (tls_->Read(static_cast<char*>(buffer) + received, static_cast<std::size_t>(size) - received,
+                     more) != TTlsStep::Done)
+        break;
+      received += more;
+    }
+    PauseForSpeedLimit(static_cast<std::int64_t>(received), start);
+    return static_cast<int>(received);
+  }
   for (;;) {
     if (wait && !WaitReady(true)) Fail(TSocketFailure::TimedOutOrAborted);
     const ssize_t received =
@@ -143,6 +289,18 @@ void TBlockingClientSocket::Send(const char* data, std::size_t size, bool speedL
   // abort request (or a socket that is not connected) still fails the call,
   // through the wait.
   bool wait = !Connected() || AbortMayBePending();
+  if (tls_) {
+    while (sent < size) {
+      const std::int64_t start = platform::TickCount();
+      std::size_t accepted = 0;
+      if (!RunTlsStep([&] { return tls_->Write(data + sent, size - sent, accepted); }, wait))
+        Fail(TSocketFailure::ConnectionReset);
+      wait = false;
+      sent += accepted;
+      if (speedLimited) PauseForSpeedLimit(static_cast<std::int64_t>(accepted), start);
+    }
+    return;
+  }
   while (sent < size) {
     const std::int64_t start = platform::TickCount();
     if (wait && !WaitReady(false)) Fail(TSocketFailure::TimedOutOrAborted);
@@ -229,6 +387,9 @@ void TBlockingClientSocket::Assign(TBlockingClientSocket& source) {
   Close();
   handle_ = source.handle_;
   source.handle_ = -1;
+  tls_ = std::move(source.tls_);
+  tlsPeer_ = std::move(source.tlsPeer_);
+  source.tlsPeer_ = TTlsPeer{};
   ahead_ = std::move(source.ahead_);
   aheadStart_ = source.aheadStart_;
   source.ahead_.clear();

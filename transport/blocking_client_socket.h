@@ -13,11 +13,14 @@
 // of its failure kind (socket_texts.h).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "transport/socket_exception.h"
 #include "transport/socket_texts.h"
+#include "transport/tls_connection.h"
+#include "transport/tls_context.h"
 
 namespace drelm::transport {
 
@@ -57,7 +60,8 @@ class TBlockingClientSocket {
   // bounded by the system's own connect time-out, not by Timeout.
   bool Open();
   // Closes the connection if open; never throws. Waits at most 3 s (linger)
-  // while the peer has not yet taken what was sent.
+  // while the peer has not yet taken what was sent; a TLS connection also
+  // waits at most 3 s for the peer's own close (see DrainUntilPeerCloses).
   void Close();
   bool Connected() const { return handle_ >= 0; }
 
@@ -85,6 +89,23 @@ class TBlockingClientSocket {
   // Adopts an already connected descriptor (closing any current one) and
   // applies the socket options.
   void AttachHandle(int handle);
+  // Turns the open connection into a TLS connection as its client: the
+  // handshake runs now, each of its waits bounded by Timeout and ended by the
+  // abort request, and from then on every receive and send goes through TLS.
+  // The server name checked against the certificate is `serverName`, or
+  // Host when it is empty. `reuse` offers
+  // the session of another connection (a data connection offers the control
+  // connection's). A failed handshake fails like any other call (the socket
+  // is reset, ESocketException). Whether the certificate is acceptable is the
+  // caller's decision: see TlsPeer().
+  void StartTls(const TTlsContext& context, const TTlsSession& reuse = {},
+                const std::string& serverName = {});
+  bool TlsActive() const { return tls_ != nullptr; }
+  // What the handshake found out; empty values without TLS.
+  const TTlsPeer& TlsPeer() const { return tlsPeer_; }
+  // The session to offer to a connection that should resume this one's.
+  TTlsSession TlsSession() const;
+
   // Takes over the connection of `source` with its buffered bytes, which is
   // left not connected, and copies Addr, the remote address, LocalAddr, Host and SpeedLimit; Port and
   // Timeout stay as they are.
@@ -101,7 +122,22 @@ class TBlockingClientSocket {
   // Takes up to `size` buffered bytes (only copies them when peeking).
   int TakeBuffered(void* buffer, int size, bool peek);
 
+  // One TLS step with the socket's waits around it; false when the peer
+  // closed the TLS session in order.
+  template <class TStep>
+  bool RunTlsStep(TStep step, bool mayWaitFirst);
+  [[noreturn]] void FailTls(const char* what);
+  // Ends TLS without a word to the peer (the connection is about to go).
+  void DropTls();
+  // Reads and drops what comes until the peer closes, for at most
+  // kCloseWaitMs (and Timeout) and kMostDrainedBytes; ends on the abort request.
+  void DrainUntilPeerCloses();
+  static constexpr std::int64_t kCloseWaitMs = 3000;
+  static constexpr std::size_t kMostDrainedBytes = std::size_t{1} << 20;
+
   int handle_ = -1;
+  std::unique_ptr<TTlsConnection> tls_;
+  TTlsPeer tlsPeer_;
   // Bytes received ahead of what the caller has taken, from aheadStart_ on.
   std::string ahead_;
   std::size_t aheadStart_ = 0;

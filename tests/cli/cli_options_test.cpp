@@ -82,11 +82,29 @@ TEST(CliOptions, UsageErrors) {
       {{"get", "ftp://h/a", "--active=yes"}, "takes no value"},
       {{"ls", "-r", "ftp://h/"}, "-r is for"},
       {{"get", "ftp://h/a", "--verbose", "--quiet"}, "exclude each other"},
+      {{"get", "ftp://h/a", "--tls", "--no-tls"}, "exclude each other"},
+      {{"get", "ftp://h/a", "--tls=yes"}, "takes no value"},
+      {{"get", "ftp://h/a", "--trust", "SHA256:00:11"}, "SHA-256 fingerprint"},
+      {{"get", "ftp://h/a", "--trust", "SHA1:" + std::string(64, 'a')}, "SHA-256 fingerprint"},
+      {{"get", "ftp://h/a", "--trust"}, "needs a value"},
+      {{"get", "ftp://h/a", "--ca-file="}, "needs a file name"},
   };
   for (const auto& c : cases) {
     const TParsedCommandLine parsed = ParseCommandLine(c.args);
     EXPECT_THAT(parsed.Error, HasSubstr(c.error)) << ::testing::PrintToString(c.args);
   }
+}
+
+TEST(CliOptions, TlsChoices) {
+  EXPECT_EQ(ParseCommandLine({"ls", "ftp://h/"}).Options.Tls, drelm::engine::tmExplicitIfOffered);
+  EXPECT_EQ(ParseCommandLine({"ls", "--tls", "ftp://h/"}).Options.Tls, drelm::engine::tmExplicitRequired);
+  EXPECT_EQ(ParseCommandLine({"ls", "ftp://h/", "--no-tls"}).Options.Tls, drelm::engine::tmPlain);
+  const TParsedCommandLine parsed = ParseCommandLine(
+      {"ls", "--ca-file", "authorities.pem", "--trust=sha256:" + std::string(64, 'a'), "ftps://h/"});
+  ASSERT_EQ(parsed.Error, "");
+  EXPECT_EQ(parsed.Options.CaFile, "authorities.pem");
+  EXPECT_EQ(parsed.Options.Trust.size(), 7u + 32 * 3 - 1);
+  EXPECT_TRUE(parsed.Options.Trust.starts_with("SHA256:AA:AA:"));
 }
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {

@@ -77,7 +77,7 @@ TEST(ParseURL, RejectedTexts) {
       {"empty", ""},
       {"other scheme", "gopher://host/x"},
       {"https", "https://host/x"},
-      {"ftps", "ftps://host/x"},
+      {"ftps with one slash", "ftps:/host/x"},
       {"ftp with one slash", "ftp:/host/x"},
       {"shorter than a scheme", "http:"},
       {"no scheme", "host/pub/file"},
@@ -180,3 +180,34 @@ TEST(DecodeURL, ReplacesEscapesAndRejectsBadOnes) {
 }
 
 }  // namespace
+
+TEST(ParseURL, FtpsAddressesAskForImplicitTlsOnItsPort) {
+  const struct {
+    std::string text;
+    bool parsed;
+    bool implicit;
+    std::uint16_t port;
+  } cases[] = {
+      {"ftps://host/pub/", true, true, 990},
+      {"FTPS://joe:pw@host:2990/f", true, true, 2990},
+      {"ftp://host/pub/", true, false, 21},
+      {"ftps://host:99999/", false, true, 0},
+      {"ftps://host/a%0D%0ADELE%20x", false, true, 0},
+      {"ftpss://host/", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TURLData url;
+    ASSERT_EQ(ParseURL(c.text, url), c.parsed);
+    if (!c.parsed) continue;
+    EXPECT_EQ(url.ImplicitTls, c.implicit);
+    EXPECT_EQ(url.Port, c.port);
+    EXPECT_EQ(url.Host, "host");
+    EXPECT_EQ(url.Flags, 0);
+  }
+  // A parse after an ftps address starts afresh.
+  TURLData url;
+  ASSERT_TRUE(ParseURL("ftps://host/", url));
+  ASSERT_TRUE(ParseURL("ftp://host/", url));
+  EXPECT_FALSE(url.ImplicitTls);
+}

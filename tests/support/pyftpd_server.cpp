@@ -30,7 +30,7 @@ std::pair<int, int> PickPassiveBlock() {
 
 // The port pyftpdlib reports in its start-up line.
 std::optional<std::uint16_t> ReportedPort(const std::string& log) {
-  static const std::regex started(R"(starting FTP server on 127\.0\.0\.1:(\d+))");
+  static const std::regex started(R"(starting FTP(?:\+SSL)? server on 127\.0\.0\.1:(\d+))");
   std::smatch match;
   if (!std::regex_search(log, match, started)) return std::nullopt;
   const int port = std::stoi(match[1].str());
@@ -53,7 +53,50 @@ std::string ReadGreeting(std::uint16_t port, TMillis timeout) {
   return received.substr(0, received.find('\n'));
 }
 
+// pyftpdlib's command line has no TLS: this script sets up its TLS handler
+// (explicit, or implicit by securing the connection before the greeting) and
+// logs its start-up line as the command line does.
+constexpr const char* kTlsServerScript = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.log import config_logging
+from pyftpdlib.servers import FTPServer
+root, user, password, first, last, cert, mode, required = sys.argv[1:9]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm='elradfmwMT')
+class Handler(TLS_FTPHandler):
+    pass
+Handler.certfile = cert
+Handler.authorizer = authorizer
+Handler.passive_ports = range(int(first), int(last) + 1)
+Handler.tls_control_required = required == '1'
+Handler.tls_data_required = required == '1'
+if mode == 'implicit':
+    class Implicit(Handler):
+        def handle(self):
+            self.secure_connection(self.ssl_context)
+            super().handle()
+    Handler = Implicit
+config_logging(level=logging.INFO)
+FTPServer(('127.0.0.1', 0), Handler).serve_forever()
+)";
+
 }  // namespace
+
+bool TPyFtpdServer::TlsAvailable() {
+  static const bool available = [] {
+    if (!IsAvailable()) return false;
+    try {
+      TChildProcess probe({kPython, "-c", "import OpenSSL, pyftpdlib.handlers"}, "/dev/null");
+      const std::optional<int> status = probe.WaitExit(TMillis(10000));
+      return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }();
+  return available;
+}
 
 bool TPyFtpdServer::IsAvailable() {
   static const bool available = [] {
@@ -105,6 +148,19 @@ std::string TPyFtpdServer::Start() {
                                    "0",     "-d", Root().string(), "-r", range};
   if (!options_.user.empty()) argv.insert(argv.end(), {"-u", options_.user, "-P", options_.password});
   if (options_.writable) argv.push_back("-w");
+  if (!options_.tlsCertificate.empty()) {
+    argv = {kPython,
+            "-c",
+            kTlsServerScript,
+            Root().string(),
+            options_.user,
+            options_.password,
+            std::to_string(passivePorts_.first),
+            std::to_string(passivePorts_.second),
+            options_.tlsCertificate,
+            options_.tlsImplicit ? "implicit" : "explicit",
+            options_.tlsRequired ? "1" : "0"};
+  }
   try {
     process_ = TChildProcess(argv, folder_.Path() / "pyftpd.log");
   } catch (const std::exception& error) {
@@ -128,6 +184,8 @@ std::string TPyFtpdServer::Start() {
     PauseUnlessStopped(TMillis(10), -1);
   }
 
+  // An implicit TLS server greets only after a handshake.
+  if (options_.tlsImplicit) return {};
   try {
     const auto left = std::max(TMillis(100), std::chrono::duration_cast<TMillis>(deadline - Clock::now()));
     const std::string greeting = ReadGreeting(port_, left);

@@ -32,6 +32,13 @@ struct TPyFtpdOptions {
   std::string user = "tester";
   std::string password = "Secret-pw1";
   bool writable = true;
+  // FTP over TLS (pyftpdlib's TLS handler, Debian package python3-openssl):
+  // a PEM file with the key and the certificate; empty for plain FTP.
+  std::string tlsCertificate{};
+  // TLS from the first byte instead of after AUTH TLS.
+  bool tlsImplicit = false;
+  // The server refuses log-ons and data connections without TLS.
+  bool tlsRequired = false;
   // How long the server may take to start and greet.
   TMillis startTimeout{10000};
 };
@@ -42,6 +49,8 @@ class TPyFtpdServer {
 
   // Whether /usr/bin/python3 can load pyftpdlib (asked once per process).
   static bool IsAvailable();
+  // Whether pyftpdlib's TLS handler can be loaded too.
+  static bool TlsAvailable();
   // Why the tests that need the server are skipped.
   static std::string UnavailableReason();
 

@@ -1,0 +1,30 @@
+#include "engine/tls_trust.h"
+
+#include "engine/server_info.h"
+#include "transport/tls_certificate.h"
+
+namespace drelm::engine {
+
+TCertificateProblem JudgeCertificate(const transport::TTlsPeer& peer, const TFTPServerInfo& server) {
+  const std::string& presented = peer.Certificate.Fingerprint;
+  if (presented.empty()) return TCertificateProblem::Unverified;
+  const std::string trusted = transport::NormalizeFingerprint(server.TlsTrustedFingerprint);
+  if (!trusted.empty() && trusted == presented) return TCertificateProblem::None;
+  const std::string pinned = transport::NormalizeFingerprint(server.TlsPinnedFingerprint);
+  if (!pinned.empty()) return pinned == presented ? TCertificateProblem::None : TCertificateProblem::Changed;
+  return peer.Verified ? TCertificateProblem::None : TCertificateProblem::Unverified;
+}
+
+std::string CertificateRefusalText(TCertificateProblem problem, const transport::TTlsPeer& peer,
+                                   const TFTPServerInfo& server) {
+  const std::string where = server.Hostname + ":" + std::to_string(server.Port);
+  if (problem == TCertificateProblem::Changed)
+    return "WARNING: the certificate of " + where + " has changed since it was trusted (now " +
+           peer.Certificate.Fingerprint + ", trusted " +
+           transport::NormalizeFingerprint(server.TlsPinnedFingerprint) +
+           "); someone may be intercepting the connection";
+  return "the certificate of " + where + " cannot be verified (" + peer.VerifyError + "); fingerprint " +
+         peer.Certificate.Fingerprint;
+}
+
+}  // namespace drelm::engine
