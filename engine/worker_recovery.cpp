@@ -47,11 +47,9 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
     controlSocket_->Open();
     if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
     LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
-    ProbeRestartAndSystem();
-    if (!report_.CurrentDir.empty()) {
-      SendCommand("CWD " + report_.CurrentDir);
-      ReadReply();
-    }
+    // Back into the current directory, in the probes' write.
+    ProbeRestartAndSystem(report_.CurrentDir.empty() ? std::string() : "CWD " + report_.CurrentDir);
+    if (!report_.CurrentDir.empty()) ReadReply();
     return true;
   } catch (const std::exception& error) {
     HandleError(error, false);

@@ -59,6 +59,10 @@ class TBlockingClientSocket {
   // Closes the connection if open; never throws. Waits at most 3 s (linger)
   // while the peer has not yet taken what was sent.
   void Close();
+  // Closes the connection if open without waiting: the system sends what is
+  // unsent and ends the connection in the background. For a connection that
+  // is let go, where nothing waits for the peer to have taken the rest.
+  void CloseWithoutWait();
   bool Connected() const { return handle_ >= 0; }
 
   // Receives up to `size` bytes (leaving them queued when `peek` is set).
