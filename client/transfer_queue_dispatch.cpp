@@ -47,6 +47,13 @@ void TTransferQueue::StartWorkers() {
     } else {
       // The new worker asks for a job of its server once it has logged on.
       control_.StartThread(info);
+      // A remote walk queues its files as it lists: the workers that will
+      // fetch them log on meanwhile, instead of after its first folder.
+      if (rows_[index]->Kind == engine::jkExplore)
+        while (room > 1 && !AtLogOnLimit(info)) {
+          control_.StartThread(info);
+          --room;
+        }
       ++index;
     }
     if (AtLogOnLimit(info) || !queuedOf_.contains(info)) --open;

@@ -23,6 +23,7 @@ std::unique_ptr<TDrelm> TDrelmControl::CreateWorker(TFTPServerInfo* info) {
   worker->EditSettings().HTTPProxy = HTTPProxyServer;
   worker->EditSettings().ThreadId = ++lastThreadId_;
   worker->EditSettings().TransientRetries = TransientRetries;
+  worker->EditSettings().SendAhead = true;
   if (FreeSpaceQuery) worker->EditSettings().FreeSpaceQuery = FreeSpaceQuery;
   return worker;
 }

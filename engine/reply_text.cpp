@@ -99,4 +99,9 @@ std::string PipelineRefusedText() {
          "on";
 }
 
+std::string EarlyPassiveRefusedText() {
+  return "the server did not keep the address of an early PASV: PASV goes with the transfer command from now "
+         "on";
+}
+
 }  // namespace drelm::engine

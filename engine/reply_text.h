@@ -54,6 +54,9 @@ std::string PassiveHostReplacedText(std::string_view named, std::string_view pee
 bool RefusesPipelinedTransfer(std::string_view reply);
 // The log line (shown like a reply) when that happened.
 std::string PipelineRefusedText();
+// The log line when a transfer command on an address asked for early is
+// refused, and PASV goes with the transfer commands from then on.
+std::string EarlyPassiveRefusedText();
 
 // "VERB argument": a command line without its line end.
 std::string CommandLine(std::string_view verb, std::string_view argument);

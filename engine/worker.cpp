@@ -221,6 +221,7 @@ void TDrelm::SendCommand(const std::string& text) {
   // line break must never reach the server whatever path it took here.
   if (HoldsCommandBreak(text)) throw EDrelmException(CommandBreakText("command refused: the command"));
   if (ResetsTransferType(text)) transferType_ = 0;
+  earlyPassiveReady_ = false;
   report_.LastCommand = CommandForLog(text);
   controlSocket_->SendText(text + "\r\n");
   Notify(ncCommandSent);
@@ -233,6 +234,7 @@ void TDrelm::SendCommands(const std::vector<std::string>& commands) {
     if (ResetsTransferType(command)) transferType_ = 0;
     lines.append(command).append("\r\n");
   }
+  earlyPassiveReady_ = false;
   controlSocket_->SendText(lines);
   for (const std::string& command : commands) {
     report_.LastCommand = CommandForLog(command);
@@ -326,8 +328,10 @@ void TDrelm::Run() {
 void TDrelm::Disconnect() {
   transferType_ = 0;
   try {
-    dataSocket_->Close();
-    controlSocket_->Close();
+    // The session is over: nothing waits for the server to acknowledge the
+    // end of either connection.
+    dataSocket_->CloseWithoutWait();
+    controlSocket_->CloseWithoutWait();
     SetState(wsDisconnected);
     Notify(ncDisconnected);
   } catch (...) {

@@ -57,6 +57,9 @@ struct TWorkerTimings {
   // each further retry up to the most (TWorkerSettings::TransientRetries).
   std::int64_t TransientPauseMs = 250;
   std::int64_t MostTransientPauseMs = 4000;
+  // A passive address asked for at the end of a download is used by the
+  // next transfer only within this time; later a new PASV goes out.
+  std::int64_t EarlyPassiveMostAgeMs = 2000;
 };
 
 class TDrelm {
@@ -161,7 +164,8 @@ class TDrelm {
   int ReadReply();
   void HandleError(const std::exception& error, bool terminate);
   bool ChangeDir(const std::string& directory);
-  std::string PrintDir();
+  // PWD, or only its reply when `sent` (it went out with earlier commands).
+  std::string PrintDir(bool sent = false);
   bool ListDir();
   // A walk's listing of its current folder, tried again on a new connection
   // after transient failures (TWorkerSettings::TransientRetries).
@@ -181,8 +185,23 @@ class TDrelm {
   // Passive mode: PASV, the type (TYPE only when it differs), the transfer
   // command and the data connection; the class of the transfer command's
   // reply. The commands go out in one write unless the server refused that
-  // once.
-  int PassiveTransfer(const std::string& transferCommand, char type);
+  // once. A `lead` command goes first in the same write; its reply is read
+  // before PASV's and left in `leadReply`.
+  int PassiveTransfer(const std::string& transferCommand, char type, const std::string& lead = {},
+                      std::string* leadReply = nullptr);
+  // The next data connection asked for early (engine/worker_early_passive.cpp):
+  // PASV at the end of a passive download, before its final reply is read.
+  // AskEarlyPassive sends it when this worker may (true when sent);
+  // ReadFinalReplyAndEarlyPassive then reads the transfer's final reply and
+  // PASV's, and returns the class of the final one (left in LastResponse).
+  bool AskEarlyPassive();
+  int ReadFinalReplyAndEarlyPassive();
+  // Whether an early address waits, recent enough; it is used up either way.
+  bool TakeEarlyPassive();
+  // The type (when it differs) and the transfer command on the early
+  // address; the class of the transfer command's reply.
+  int TransferOnEarlyPassive(const std::string& transferCommand, char type, const std::string& lead,
+                             std::string* leadReply);
   // Commands in one write; each is logged as SendCommand logs it.
   void SendCommands(const std::vector<std::string>& commands);
   // Transfers of one file (jkDownload, jkUpload).
@@ -225,7 +244,9 @@ class TDrelm {
   bool LogOnDirectly();
   bool LogOnThroughProxy();
   void LogOnAs(const std::string& userCommand, const std::string& password, bool forProxy);
-  void ProbeRestartAndSystem();
+  // TYPE I, REST 1, REST 0 and SYST in one write, followed in the same
+  // write by `followUp` when given (its reply is left for the caller).
+  void ProbeRestartAndSystem(const std::string& followUp);
   void RunJobs();
   void RunJob(TJobKind kind);
   // Fails a job whose names hold a line break, before anything is sent.
@@ -322,6 +343,13 @@ class TDrelm {
   // Whether PASV and the transfer command may go out together; off for the
   // worker's life once a server refused or answered out of order.
   bool pipelineTransfer_ = true;
+  // Whether PASV may go out before a download's final reply; off for the
+  // worker's life once a server refused that or answered out of order.
+  bool earlyPassive_ = true;
+  // An early PASV's address is in the data socket, asked for at that tick;
+  // any command sent afterwards uses it up.
+  bool earlyPassiveReady_ = false;
+  std::int64_t earlyPassiveTick_ = 0;
   // The last ListDir of a walk failed in a way worth another try.
   bool listFailureTransient_ = false;
   // The log has said once on this control connection that a PASV reply's

@@ -45,8 +45,15 @@ void TDrelm::OpenData() {
   }
 }
 
-int TDrelm::PassiveTransfer(const std::string& transferCommand, char type) {
+int TDrelm::PassiveTransfer(const std::string& transferCommand, char type, const std::string& lead,
+                            std::string* leadReply) {
+  if (TakeEarlyPassive()) return TransferOnEarlyPassive(transferCommand, type, lead, leadReply);
   if (!pipelineTransfer_) {
+    if (!lead.empty()) {
+      SendCommand(lead);
+      ReadReply();
+      if (leadReply != nullptr) *leadReply = report_.LastResponse;
+    }
     PrepareData();
     SelectTransferType(type);
     SendCommand(transferCommand);
@@ -58,8 +65,16 @@ int TDrelm::PassiveTransfer(const std::string& transferCommand, char type) {
   // later commands' trips overlap PASV's round trip.
   const bool typeDue = transferType_ != type;
   const std::string typeCommand = type == 'A' ? "TYPE A" : "TYPE I";
-  SendCommands(typeDue ? std::vector<std::string>{"PASV", typeCommand, transferCommand}
-                       : std::vector<std::string>{"PASV", transferCommand});
+  std::vector<std::string> commands;
+  if (!lead.empty()) commands.push_back(lead);
+  commands.push_back("PASV");
+  if (typeDue) commands.push_back(typeCommand);
+  commands.push_back(transferCommand);
+  SendCommands(commands);
+  if (!lead.empty()) {
+    ReadReply();
+    if (leadReply != nullptr) *leadReply = report_.LastResponse;
+  }
   const int pasv = ReadReply();
   if (pasv == 1) {
     // A preliminary reply where PASV's belongs: the server answers out of

@@ -12,11 +12,38 @@ namespace drelm::engine {
 
 bool TDrelm::ChangeDir(const std::string& directory) {
   try {
-    SendCommand(directory == ".." ? std::string("CDUP") : "CWD " + directory);
-    if (ReadReply() < 3) {
-      report_.CurrentDir = PrintDir();
+    const std::string change = directory == ".." ? std::string("CDUP") : "CWD " + directory;
+    if (!settings_.SendAhead) {
+      SendCommand(change);
+      if (ReadReply() < 3) {
+        report_.CurrentDir = PrintDir();
+        Notify(ncDirChanged, nullptr, true);
+        return true;
+      }
+      Notify(ncDirChangeRefused, nullptr, true);
+      return false;
+    }
+    // CWD and PWD go out in one write: PWD's reply names the new directory
+    // after a change, and is read and let go after a refusal.
+    SendCommands({change, "PWD"});
+    int changed = ReadReply();
+    if (ReplyCode(report_.LastResponse) == 257) {
+      // PWD answered first: the change's own reply comes next, and the
+      // directory is asked again once it is in.
+      changed = ReadReply();
+      if (changed < 3) {
+        report_.CurrentDir = PrintDir();
+        Notify(ncDirChanged, nullptr, true);
+        return true;
+      }
+    } else if (changed < 3) {
+      report_.CurrentDir = PrintDir(/*sent=*/true);
       Notify(ncDirChanged, nullptr, true);
       return true;
+    } else {
+      const std::string refusal = report_.LastResponse;
+      ReadReply();
+      report_.LastResponse = refusal;
     }
     Notify(ncDirChangeRefused, nullptr, true);
   } catch (const std::exception& error) {
@@ -30,10 +57,13 @@ bool TDrelm::ChangeDir(const std::string& directory) {
   return false;
 }
 
-std::string TDrelm::PrintDir() {
+std::string TDrelm::PrintDir(bool sent) {
   try {
-    SendCommand("PWD");
-    if (ReadReply() > 2) throw EDrelmException(fsPWDNotAvailable);
+    if (!sent) SendCommand("PWD");
+    const int reply = ReadReply();
+    // A reply of another kind where PWD's belongs: asked again on its own.
+    if (sent && reply == 2 && ReplyCode(report_.LastResponse) != 257) return PrintDir();
+    if (reply > 2) throw EDrelmException(fsPWDNotAvailable);
     std::string directory = DirectoryOfPwdReply(report_.LastResponse);
     if (progress_.PathDelimiter == 0)
       progress_.PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
@@ -81,11 +111,17 @@ bool TDrelm::ListDir() {
   listFailureTransient_ = false;
   progress_.BytesReceived = 0;
   try {
-    PrepareData();
-    SelectTransferType('A');
-    SendCommand(settings_.ListCommand);
-    if (PassiveMode()) OpenData();
-    if (ReadReply() > 3) throw EDrelmException(fsNoDirList);
+    int reply = 0;
+    if (PassiveMode() && settings_.SendAhead) {
+      reply = PassiveTransfer(settings_.ListCommand, 'A');
+    } else {
+      PrepareData();
+      SelectTransferType('A');
+      SendCommand(settings_.ListCommand);
+      if (PassiveMode()) OpenData();
+      reply = ReadReply();
+    }
+    if (reply > 3) throw EDrelmException(fsNoDirList);
     FinishDataConnection();
     TListingParser parser;
     if (!ReadListing(parser)) {

@@ -75,13 +75,16 @@ bool TDrelm::TryDownload(int retry) {
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     localPath = LocalPathOf(Job.LocalDir, Job.FileName);
 
-    if (Job.Size == 0) {
-      SendCommand(CommandLine("SIZE", remotePath));
-      if (ReadReply() < 3) Job.Size = SizeOfReply(report_.LastResponse, 3, 64);
-    }
     // The local copy is judged before the data connection is prepared: a
     // skipped file needs neither PASV (or PORT) nor TYPE.
     const std::int64_t localSize = platform::LocalFileSize(localPath);
+    // Without a local copy the size decides nothing before the transfer: in
+    // passive mode SIZE goes out in the transfer's write.
+    const bool sizeWithTransfer = settings_.SendAhead && Job.Size == 0 && localSize == 0 && PassiveMode();
+    if (Job.Size == 0 && !sizeWithTransfer) {
+      SendCommand(CommandLine("SIZE", remotePath));
+      if (ReadReply() < 3) Job.Size = SizeOfReply(report_.LastResponse, 3, 64);
+    }
     const bool mayResume = !(Job.Flags & jfNoResume);
     // An ASCII file changes its line ends on the way, so its byte offsets on
     // the wire and on disk differ: it is never resumed, only fetched whole.
@@ -119,7 +122,11 @@ bool TDrelm::TryDownload(int retry) {
     const std::string retr = CommandLine("RETR", remotePath);
     int reply = 0;
     if (pasvWithRetr) {
-      reply = PassiveTransfer(retr, ascii ? 'A' : 'I');
+      std::string sizeReply;
+      reply = sizeWithTransfer
+                  ? PassiveTransfer(retr, ascii ? 'A' : 'I', CommandLine("SIZE", remotePath), &sizeReply)
+                  : PassiveTransfer(retr, ascii ? 'A' : 'I');
+      if (sizeWithTransfer && sizeReply.starts_with('2')) Job.Size = SizeOfReply(sizeReply, 3, 64);
     } else {
       SendCommand(retr);
       if (PassiveMode()) OpenData();
@@ -183,7 +190,8 @@ bool TDrelm::TryDownload(int retry) {
         file.Close();
         UpdateProgress(progress_.BytesReceived, true);
         finalReplyDue = false;
-        if (ReadReply() > 2) throw EDrelmException(fsTransferAborted);
+        const int final = AskEarlyPassive() ? ReadFinalReplyAndEarlyPassive() : ReadReply();
+        if (final > 2) throw EDrelmException(fsTransferAborted);
         HoldNotice(ncDownloadDone, true);  // goes over with the request for the next job
         break;
       }

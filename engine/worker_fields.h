@@ -60,6 +60,11 @@ struct TWorkerSettings {
   // tries grow (TWorkerTimings). 0: it fails at once, and the owner's
   // attempt limit decides. Retries do not count as attempts of the job.
   int TransientRetries = 0;
+  // Whether commands may go out ahead of the replies they would otherwise
+  // wait for: PASV at the end of a download for the next one, PWD with CWD,
+  // LIST and SIZE with PASV (engine/worker_early_passive.cpp). Each falls
+  // back when a server refuses it or answers out of order.
+  bool SendAhead = false;
   TFreeSpaceQuery FreeSpaceQuery;
 };
 

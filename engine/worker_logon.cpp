@@ -27,19 +27,21 @@ void TDrelm::LogOnAs(const std::string& userCommand, const std::string& password
   }
 }
 
-void TDrelm::ProbeRestartAndSystem() {
+void TDrelm::ProbeRestartAndSystem(const std::string& followUp) {
   // Many servers refuse REST (and SIZE) while the type is ASCII, the usual
   // type right after log-on; probing then would find no resume support.
   transferType_ = 0;  // a new control connection
   passiveHostReplaced_ = false;
-  SelectTransferType('I');
-  SendCommand("REST 1");
+  // The probes (and the caller's next command) go out in one write and are
+  // answered in order: one round trip instead of one each. REST 0 clears
+  // the marker of REST 1; a server that refused REST 1 refuses it too.
+  std::vector<std::string> commands{"TYPE I", "REST 1", "REST 0", "SYST"};
+  if (!followUp.empty()) commands.push_back(followUp);
+  SendCommands(commands);
+  // As SelectTransferType: a refused type is not remembered.
+  if (ReadReply() == 2) transferType_ = 'I';
   report_.RestSupported = ReadReply() < 4;
-  if (report_.RestSupported) {
-    SendCommand("REST 0");
-    ReadReply();
-  }
-  SendCommand("SYST");
+  ReadReply();
   if (ReadReply() > 2)
     report_.SystemType = "n/a";
   else
@@ -64,7 +66,7 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
     try {
       attempt();
       ProtectDataChannel();
-      ProbeRestartAndSystem();
+      ProbeRestartAndSystem("PWD");
       Job.Kind.store(jkIdle, std::memory_order_release);
       progress_.State = wsIdle;
       loggedOn = true;
@@ -72,7 +74,7 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
       HandleError(error, false);
     }
     if (loggedOn) {
-      report_.CurrentDir = PrintDir();
+      report_.CurrentDir = PrintDir(/*sent=*/true);
       Notify(ncLoggedOn, nullptr, true);
       return true;
     }

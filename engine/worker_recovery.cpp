@@ -3,6 +3,7 @@
 #include "engine/ftp_strings.h"
 #include "engine/reply_text.h"
 #include "engine/server_info.h"
+#include "engine/tls_texts.h"
 #include "engine/transient_failure.h"
 #include "engine/worker.h"
 #include "platform/clock.h"
@@ -28,6 +29,9 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
       TransientRetryPauseMs(retry, timings_.TransientPauseMs, timings_.MostTransientPauseMs);
   ReportInLog(
       TransientRetryText(reason.substr(0, kReasonLimit), pause, retry + 1, settings_.TransientRetries));
+  // A session that had TLS gets it again or none: never a log-on in clear
+  // text after an encrypted one.
+  const bool hadTls = !report_.TlsVersion.empty();
   // The old connection goes at once: the server may be short of sessions.
   transferType_ = 0;
   dataSocket_->Close();
@@ -45,13 +49,15 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
     controlSocket_->Host = ServerInfo->Hostname;
     controlSocket_->Port = ServerInfo->Port;
     controlSocket_->Open();
+    if (ServerInfo->Tls == tmImplicit) StartControlTls();
     if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
+    if (!StartTlsAfterGreeting() && hadTls && !controlSocket_->TlsActive())
+      throw EDrelmException(kTlsNotOfferedText);
     LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
-    ProbeRestartAndSystem();
-    if (!report_.CurrentDir.empty()) {
-      SendCommand("CWD " + report_.CurrentDir);
-      ReadReply();
-    }
+    ProtectDataChannel();
+    // Back into the current directory, in the probes' write.
+    ProbeRestartAndSystem(report_.CurrentDir.empty() ? std::string() : "CWD " + report_.CurrentDir);
+    if (!report_.CurrentDir.empty()) ReadReply();
     return true;
   } catch (const std::exception& error) {
     HandleError(error, false);

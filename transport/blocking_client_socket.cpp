@@ -122,6 +122,11 @@ void TBlockingClientSocket::Close() {
   aheadStart_ = 0;
 }
 
+void TBlockingClientSocket::CloseWithoutWait() {
+  ClearCloseLinger(handle_);
+  Close();
+}
+
 bool TBlockingClientSocket::WaitReady(bool forRead) {
   if (forRead && (Buffered() > 0 || (tls_ && tls_->Pending() > 0))) return true;
   return platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) == platform::TWaitResult::Ready;
@@ -265,6 +270,9 @@ int TBlockingClientSocket::ReceiveBuf(void* buffer, int size, bool peek) {
       Fail(TSocketFailure::ConnectionReset);
     }
     if (received == 0) {
+      // The peer has ended its side: closing ours need not wait for the
+      // acknowledgement of our end (a round trip on every data connection).
+      ClearCloseLinger(handle_);
       Close();
       return 0;
     }

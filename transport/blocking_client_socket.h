@@ -63,6 +63,10 @@ class TBlockingClientSocket {
   // while the peer has not yet taken what was sent; a TLS connection also
   // waits at most 3 s for the peer's own close (see DrainUntilPeerCloses).
   void Close();
+  // Closes the connection if open without waiting: the system sends what is
+  // unsent and ends the connection in the background. For a connection that
+  // is let go, where nothing waits for the peer to have taken the rest.
+  void CloseWithoutWait();
   bool Connected() const { return handle_ >= 0; }
 
   // Receives up to `size` bytes (leaving them queued when `peek` is set).

@@ -44,6 +44,12 @@ void SetCloseLinger(int handle) {
   setsockopt(handle, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
 }
 
+void ClearCloseLinger(int handle) {
+  if (handle < 0) return;
+  linger off{};
+  setsockopt(handle, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+}
+
 void CloseHandle(int& handle) {
   if (handle >= 0) close(handle);
   handle = -1;

@@ -28,6 +28,11 @@ void ApplyClientOptions(int handle);
 // take what is still unsent.
 void SetCloseLinger(int handle);
 
+// Linger off: the next close returns at once and the system ends the
+// connection in the background (what is unsent still goes out, then FIN).
+// For a connection whose peer has ended its side.
+void ClearCloseLinger(int handle);
+
 // Closes the descriptor if it is open and marks it invalid (-1). With the
 // client options the close may wait up to 3 s for unsent data to be taken.
 void CloseHandle(int& handle);

@@ -95,6 +95,26 @@ TEST(QueueDispatch, ProcessingOffStartsNothingUntilSwitchedOn) {
   EXPECT_EQ(q.Control.ThreadCount(), 2);
 }
 
+TEST(QueueDispatch, ARemoteWalkStartsTheWorkersForItsFilesAtOnceWithinTheLimits) {
+  for (const std::uint16_t maxLogin : {std::uint16_t{0}, std::uint16_t{3}}) {
+    SCOPED_TRACE(maxLogin);
+    TScriptedFtpServer server;
+    server.SetFallbackConnection(TFtpScript().StaySilent());
+    server.Start();
+    TQueueHarness q;
+    engine::TFTPServerInfo* info = q.Account(server.Port());
+    info->MaxLogin = maxLogin;
+    q.Queue.AppendQueueRow(TQueueHarness::Job(info, engine::jkExplore, "/tree"));
+    q.Queue.SetMaxThreads(4);
+    q.Queue.SetProcessing(true);
+    // The walk's files will want them: they log on while it lists.
+    EXPECT_EQ(q.Control.ThreadCount(), maxLogin == 0 ? 4 : 3);
+    EXPECT_EQ(info->ThreadRefs, maxLogin == 0 ? 4 : 3);
+    // The walk itself waits for the first worker that asks for work.
+    EXPECT_EQ(q.Queue.Count(), 1);
+  }
+}
+
 TEST(QueueDispatch, TwoHttpJobsAreHandedToNewWorkersInOnePass) {
   TScriptedFtpServer server;  // stands in for the web server: it never answers
   server.SetFallbackConnection(TFtpScript().StaySilent());

@@ -145,6 +145,7 @@ TEST(WorkerDownload, LocalCopiesThatCannotBeResumedAreReplacedWhole) {
                                              .On("USER anonymous", "230 Logged on")
                                              .On("TYPE I", "200 Type set")
                                              .On("REST 1", "502 Not implemented")
+                                             .On("REST 0", "502 Not implemented")
                                              .On("SYST", "215 UNIX Type: L8")
                                              .On("PWD", "257 \"/\"");
     server.AddConnection(DataConnection(logOn, false)

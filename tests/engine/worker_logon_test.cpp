@@ -56,6 +56,7 @@ TEST(WorkerLogOn, MultiLineRepliesAreOneReplyWithANotificationPerLine) {
                            .On("USER anonymous", "230 No password needed")
                            .On("TYPE I", "200 Type set to I")
                            .On("REST 1", "502 Not implemented")
+                           .On("REST 0", "502 Not implemented")
                            .Expect("SYST")
                            .ReplyLines({"215-Details follow", " free text", "no digits here",
                                         "230 not the end", "215 UNIX Type: L8"})
@@ -66,10 +67,11 @@ TEST(WorkerLogOn, MultiLineRepliesAreOneReplyWithANotificationPerLine) {
   TDrelm& worker = h.Start();
   ASSERT_TRUE(h.RunUntilCode(ncLoggedOn));
   EXPECT_EQ(server.WaitDone(), "");
-  EXPECT_THAT(h.Responses(),
-              ElementsAre("220-Welcome", "220-to the server", "220 Ready", "230 No password needed",
-                          "200 Type set to I", "502 Not implemented", "215-Details follow", " free text",
-                          "no digits here", "230 not the end", "215 UNIX Type: L8", "257 \"/\""));
+  EXPECT_THAT(
+      h.Responses(),
+      ElementsAre("220-Welcome", "220-to the server", "220 Ready", "230 No password needed",
+                  "200 Type set to I", "502 Not implemented", "502 Not implemented", "215-Details follow",
+                  " free text", "no digits here", "230 not the end", "215 UNIX Type: L8", "257 \"/\""));
   // 230 to USER logs on without PASS; 5xx to REST 1 means no resume.
   EXPECT_THAT(h.SentCommands(), Not(Contains("PASS *****")));
   EXPECT_FALSE(worker.Report().RestSupported);
