@@ -148,8 +148,13 @@ void TTransferRun::ShowProgress() {
     line.Name = job->FileName;
     const std::uint8_t kind = job->Kind;
     line.Transfer = kind == engine::jkDownload || kind == engine::jkUpload;
+    // The size the transfer runs with, once it has begun (a SIZE sent in the
+    // transfer's own write is only known then); before, what replies told.
+    const std::int64_t transferSize = worker->Progress().TransferSize.load();
     const auto known = sizes_.find(worker);
-    line.Total = known != sizes_.end() && known->second > 0 ? known->second : job->Size;
+    line.Total = transferSize > 0                             ? transferSize
+                 : known != sizes_.end() && known->second > 0 ? known->second
+                                                              : job->Size;
     line.Done = kind == engine::jkUpload ? worker->Progress().BytesSent.load()
                                          : worker->Progress().BytesReceived.load();
     line.Speed = worker->Progress().Speed;
