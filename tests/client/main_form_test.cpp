@@ -301,6 +301,10 @@ TEST_F(MainWindow, AfterARefusedCloseEveryJobIsInTheQueueExactlyOnce) {
   std::filesystem::create_directories(folder / "in");
   WriteFile(folder / "default.lfq", ThreeJobQueueFile(server.Host(), server.Port(), Dir() + "in/"));
   TMainForm& form = Start().MainForm();
+  // The server's 426 is a transient failure: each worker tries again on a
+  // new connection before the job fails, here without the real pauses.
+  form.DrelmControl1.WorkerTimings.TransientPauseMs = 1;
+  form.DrelmControl1.WorkerTimings.MostTransientPauseMs = 1;
   form.UserClick(main_names::kQueueProcessingButton);  // processing on: three workers take the three jobs
   ASSERT_TRUE(loop.RunUntil([&] { return files->Retrieved().size() == 3; }, 20000));
 
