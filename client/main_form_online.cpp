@@ -6,13 +6,9 @@
 #include <stdexcept>
 
 #include "client/main_form.h"
-#include "client/transfer_flags.h"
 #include "engine/date_time.h"
 #include "engine/ftp_strings.h"
 #include "engine/http_request.h"
-#include "engine/job_kinds.h"
-#include "engine/server_info.h"
-#include "engine/url_data.h"
 #include "language/message_table.h"
 
 namespace drelm::client {

@@ -4,17 +4,17 @@ namespace drelm::online {
 
 namespace {
 
-std::string HostAndPort(const TServiceAddress& address) {
-  return address.Port == 80 ? address.Host : address.Host + ":" + std::to_string(address.Port);
-}
+engine::THttpTarget ServiceTarget(const TServiceAddress& address) { return {address.Host, address.Port}; }
 
 }  // namespace
 
 std::string RequestPrefix(const TServiceAddress& address) {
-  return address.Proxy ? "http://" + HostAndPort(address) : std::string();
+  return engine::HttpRequestURL(ServiceTarget(address), "", address.Proxy.has_value());
 }
 
-std::string HostHeader(const TServiceAddress& address) { return "Host: " + HostAndPort(address); }
+std::string HostHeader(const TServiceAddress& address) {
+  return engine::HttpHostLine(ServiceTarget(address));
+}
 
 void OpenServiceConnection(transport::TBlockingClientSocket& socket, const TServiceAddress& address) {
   socket.Timeout = kServiceTimeoutSeconds;
