@@ -39,6 +39,7 @@ void TBookmarkForm::Show() {
 
 void TBookmarkForm::Load() {
   folder_ = nullptr;
+  dragSource_ = nullptr;
   rows_.clear();
   status_.clear();
   try {
@@ -130,6 +131,7 @@ void TBookmarkForm::DeleteFolder() {
   TBookmarkFolder* parent = folder_->Parent;
   auto& siblings = parent->Children;
   std::erase_if(siblings, [this](const std::unique_ptr<TBookmarkFolder>& f) { return f.get() == folder_; });
+  dragSource_ = nullptr;
   SelectFolder(tree_.IsRoot(parent) ? nullptr : parent);
 }
 
@@ -262,6 +264,20 @@ bool TBookmarkForm::DropFolder(TBookmarkFolder& folder, TBookmarkFolder& target)
   moved->Parent = &target;
   target.Children.push_back(std::move(moved));
   SelectRows({});
+  return true;
+}
+
+bool TBookmarkForm::CanDropOn(const TBookmarkFolder* target) const {
+  return dragSource_ != nullptr && target != nullptr && target != dragSource_ && !tree_.IsRoot(target);
+}
+
+bool TBookmarkForm::Drop(TBookmarkDrag kind, TBookmarkFolder& target) {
+  if (!CanDropOn(&target)) return false;
+  TBookmarkFolder& source = *dragSource_;
+  dragSource_ = nullptr;
+  if (kind == TBookmarkDrag::Folder) return DropFolder(source, target);
+  if (&source != folder_ || rows_.empty()) return false;
+  DropBookmarks(source, target);
   return true;
 }
 

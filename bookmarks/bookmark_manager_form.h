@@ -16,6 +16,7 @@
 
 #include "bookmarks/bookmark_data.h"
 #include "bookmarks/bookmark_file.h"
+#include "bookmarks/bookmark_manager_texts.h"
 #include "language/message_ids.h"
 
 namespace drelm::bookmarks {
@@ -31,6 +32,10 @@ inline constexpr const char* kInvalidURLText = "Invalid URL";
 inline constexpr const char* kSecuredColumnText = "***";
 // At most this much of the clipboard is read for "Add URL (Clipboard)".
 inline constexpr std::size_t kClipboardURLMax = 4096;
+
+// What a drag in the manager carries: the folder selected in the tree, or
+// the rows selected in the list.
+enum class TBookmarkDrag { Folder, Bookmarks };
 
 // One row of the bookmark list.
 struct TBookmarkRow {
@@ -126,6 +131,21 @@ class TBookmarkForm {
   // when the target lies inside it or is the folder itself.
   bool DropFolder(TBookmarkFolder& folder, TBookmarkFolder& target);
 
+  // A drag starts in the tree or in the list: the selected folder becomes
+  // the drag's source.
+  void StartDrag() { dragSource_ = folder_; }
+  TBookmarkFolder* DragSourceFolder() const { return dragSource_; }
+  // Whether a drag may be dropped on `target`: any folder but the source.
+  bool CanDropOn(const TBookmarkFolder* target) const;
+  // Drops the drag on `target`: the source's selected rows go to the end of
+  // its list, or the source folder becomes its last child (a target inside
+  // the source changes nothing). False when nothing moved.
+  bool Drop(TBookmarkDrag kind, TBookmarkFolder& target);
+
+  // The window's texts, which the language file may replace.
+  TBookmarkManagerTexts& Texts() { return texts_; }
+  const TBookmarkManagerTexts& Texts() const { return texts_; }
+
   // The main window's "Add Bookmark ...": appends to the selected folder (the
   // first folder, or a new "Default Folder") and saves at once.
   void AddFromSession(TBookmarkData bookmark);
@@ -147,6 +167,8 @@ class TBookmarkForm {
   std::vector<int> rows_;
   std::string status_;
   std::optional<TBookmarkData> chosen_;
+  TBookmarkFolder* dragSource_ = nullptr;
+  TBookmarkManagerTexts texts_;
   // The file's time when this manager last saved or loaded it; none before
   // the first load.
   std::optional<std::filesystem::file_time_type> savedStamp_;

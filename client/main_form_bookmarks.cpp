@@ -90,6 +90,11 @@ bookmarks::TBookmarkForm& TMainForm::BookmarkForm() {
   bookmarkForm_ = std::make_unique<bookmarks::TBookmarkForm>(host_.ProgramDir + bookmarks::kBookmarkFileName,
                                                              defaults, std::move(hooks));
   bookmarkForm_->ShowDetails = bookmarkShowDetails_;
+  try {
+    if (Resloader1.FileExists()) bookmarks::TranslateBookmarkManager(Resloader1, bookmarkForm_->Texts());
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
   return *bookmarkForm_;
 }
 

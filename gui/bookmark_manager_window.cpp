@@ -6,138 +6,92 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStyle>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <vector>
 
+#include "bookmarks/bookmark_manager_names.h"
+#include "gui/bookmark_find_dialog.h"
+#include "gui/bookmark_folder_model.h"
+#include "gui/bookmark_images.h"
 #include "gui/bookmark_import.h"
+#include "gui/bookmark_list_model.h"
 #include "gui/form_binder.h"
+#include "gui/menu_items.h"
 
 namespace drelm::gui {
 
+namespace names = bookmarks::bookmark_names;
+
 namespace {
 
-bookmarks::TBookmarkFolder* FolderOf(const QTreeWidgetItem* item) {
-  return item ? static_cast<bookmarks::TBookmarkFolder*>(item->data(0, Qt::UserRole).value<void*>())
-              : nullptr;
-}
+// The icon view lays its icons out on a grid wide enough for a short
+// description under each.
+constexpr QSize kIconGrid{112, 72};
 
 }  // namespace
 
 TBookmarkManagerWindow::TBookmarkManagerWindow(bookmarks::TBookmarkForm& form, QWidget* parent)
     : QDialog(parent), form_(form) {
-  setWindowTitle("Bookmarks");
+  const bookmarks::TBookmarkManagerTexts& texts = form_.Texts();
+  setWindowTitle(ToQString(texts.Caption(names::kForm)));
   resize(640, 400);
   auto* layout = new QVBoxLayout(this);
   auto* menus = new QMenuBar(this);
   layout->setMenuBar(menus);
-
-  QMenu* folderMenu = menus->addMenu("&Folder");
-  AddCommand(folderMenu, "Add Folder", 0, &TBookmarkManagerWindow::AddFolder);
-  AddCommand(folderMenu, "Add Folder Below", 0, &TBookmarkManagerWindow::AddFolderBelow);
-  AddCommand(folderMenu, "Delete Folder", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::DeleteFolder);
-  folderMenu->addSeparator();
-  AddCommand(folderMenu, "Import ...", 0, &TBookmarkManagerWindow::Import);
-  QMenu* bookmarkMenu = menus->addMenu("&Bookmark");
-  AddCommand(bookmarkMenu, "Connect", bookmarks::kNeedsOneBookmark, &TBookmarkManagerWindow::Connect,
-             QKeySequence("Ctrl+C"));
-  AddCommand(bookmarkMenu, "Add Bookmark", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddBookmark);
-  AddCommand(bookmarkMenu, "Add URL (Clipboard)", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddURL);
-  AddCommand(bookmarkMenu, "Edit Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::EditBookmark);
-  AddCommand(bookmarkMenu, "Rename Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::RenameBookmark);
-  AddCommand(bookmarkMenu, "Secure Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::SecureBookmark);
-  AddCommand(bookmarkMenu, "Delete Bookmark", bookmarks::kNeedsBookmarks,
-             &TBookmarkManagerWindow::DeleteBookmark);
-  bookmarkMenu->addSeparator();
-  AddCommand(bookmarkMenu, "Find ...", 0, &TBookmarkManagerWindow::Find, QKeySequence("Ctrl+F"));
-  auto* findBy = new QActionGroup(this);
-  for (const char* text : {"Find By &Description", "Find By &Host"}) {
-    QAction* action = bookmarkMenu->addAction(text);
-    action->setCheckable(true);
-    findBy->addAction(action);
-    const bool byHost = std::string(text) == "Find By &Host";
-    action->setChecked(byHost == form_.FindByHost);
-    connect(action, &QAction::triggered, this, [this, byHost] { form_.FindByHost = byHost; });
+  for (const forms::TElement* item : texts.Children(names::kMainMenu)) {
+    QMenu* menu = menus->addMenu(ToQString(item->Caption));
+    menu->setObjectName(ToQString(item->Name));
+    FillMenu(menu, item->Name == names::kViewMenu ? names::kViewStyleMenu : item->Name);
   }
-  QMenu* viewMenu = menus->addMenu("&View");
-  auto* views = new QActionGroup(this);
-  QAction* showIcons = viewMenu->addAction("Show Icons");
-  showDetails_ = viewMenu->addAction("Show Details");
-  for (QAction* action : {showIcons, showDetails_}) {
-    action->setCheckable(true);
-    views->addAction(action);
-  }
-  showIcons->setChecked(true);
-  connect(showIcons, &QAction::triggered, this, [this] { ShowDetails(false); });
-  connect(showDetails_, &QAction::triggered, this, [this] { ShowDetails(true); });
 
+  const TBookmarkImages images(*style());
+  folderModel_ = new TBookmarkFolderModel(form_, images.Folder(), this);
+  listModel_ = new TBookmarkListModel(form_, images, this);
   auto* split = new QSplitter(this);
-  folders_ = new QTreeWidget(split);
-  folders_->setObjectName("FolderTree");
-  folders_->header()->hide();
-  folders_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-  bookmarks_ = new QTreeWidget(split);
-  bookmarks_->setObjectName("BookmarkList");
-  bookmarks_->setRootIsDecorated(false);
-  bookmarks_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  bookmarks_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-  bookmarks_->setHeaderLabels({"Description", "Host", "Username", "Directory"});
+  folders_ = new QTreeView(split);
+  listStack_ = new QStackedWidget(split);
+  BuildViews();
   split->setStretchFactor(1, 2);
   layout->addWidget(split, 1);
   status_ = new QLabel(this);
   status_->setObjectName("StatusLine");
   layout->addWidget(status_);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* connectButton = buttons->addButton("Connect", QDialogButtonBox::AcceptRole);
-  connectButton->setObjectName("ConnectButton");
-  QPushButton* closeButton = buttons->addButton(QDialogButtonBox::Close);
+  QPushButton* connectButton =
+      buttons->addButton(ToQString(texts.Caption(names::kConnectButton)), QDialogButtonBox::AcceptRole);
+  connectButton->setObjectName(names::kConnectButton);
+  QPushButton* closeButton =
+      buttons->addButton(ToQString(texts.Caption(names::kCloseButton)), QDialogButtonBox::RejectRole);
+  closeButton->setObjectName(names::kCloseButton);
   connect(connectButton, &QPushButton::clicked, this, [this] { Connect(); });
   connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
   layout->addWidget(buttons);
 
-  BuildPopups();
+  BuildMenus();
 
-  connect(folders_, &QTreeWidget::itemSelectionChanged, this, [this] { FolderSelected(); });
-  connect(bookmarks_, &QTreeWidget::itemSelectionChanged, this, [this] { RowsSelected(); });
-  connect(bookmarks_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*) { Connect(); });
-  connect(folders_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-    if (filling_) return;
-    if (bookmarks::TBookmarkFolder* folder = FolderOf(item)) {
-      form_.RenameFolder(*folder, FromQString(item->text(0)));
-      filling_ = true;
-      item->setText(0, ToQString(folder->Name));
-      filling_ = false;
-    }
-  });
-  connect(bookmarks_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-    if (filling_ || column != 0) return;
-    form_.RenameBookmark(bookmarks_->indexOfTopLevelItem(item), FromQString(item->text(0)));
-    RefillList();
-  });
   // The form asks for an edit before the window shows the new item: the
-  // edit starts once the lists are rebuilt.
+  // edit starts once the views are rebuilt.
   form_.Hooks().EditFolderName = [this](bookmarks::TBookmarkFolder& folder) { pendingFolderEdit_ = &folder; };
   form_.Hooks().EditCaption = [this](int row) { pendingRowEdit_ = row; };
 
   form_.Show();
   RebuildFolders();
+  Action(names::kFindByHostItem)->setChecked(form_.FindByHost);
+  Action(names::kFindByDescriptionItem)->setChecked(!form_.FindByHost);
   ShowDetails(form_.ShowDetails);
 }
 
@@ -147,64 +101,159 @@ TBookmarkManagerWindow::~TBookmarkManagerWindow() {
 }
 
 void TBookmarkManagerWindow::done(int result) {
+  if (findDialog_) findDialog_->close();
   form_.Close();
   QDialog::done(result);
 }
 
-QAction* TBookmarkManagerWindow::AddCommand(QMenu* menu, const QString& text, int mask,
-                                            void (TBookmarkManagerWindow::*run)(), const QKeySequence& key) {
-  QAction* action = menu->addAction(text);
-  if (!key.isEmpty()) action->setShortcut(key);
-  connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
-  masked_.append({action, mask});
-  return action;
+QAbstractItemView* TBookmarkManagerWindow::ShownList() const {
+  return form_.ShowDetails ? static_cast<QAbstractItemView*>(details_) : icons_;
 }
 
-// The popup menus of the folder tree ("TreePopup") and of the list
-// ("BMPopup") with the commands of the menus, and the Delete key of each
-// (only while the view itself has the focus: a name being edited there has
-// the key for itself).
-void TBookmarkManagerWindow::BuildPopups() {
-  treePopup_ = new QMenu(this);
-  treePopup_->setObjectName("TreePopup");
-  AddCommand(treePopup_, "Add Folder", 0, &TBookmarkManagerWindow::AddFolder);
-  AddCommand(treePopup_, "Add Folder Below", 0, &TBookmarkManagerWindow::AddFolderBelow);
-  AddCommand(treePopup_, "Delete Folder", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::DeleteFolder);
-  treePopup_->addSeparator();
-  AddCommand(treePopup_, "Import ...", 0, &TBookmarkManagerWindow::Import);
-  listPopup_ = new QMenu(this);
-  listPopup_->setObjectName("BMPopup");
-  AddCommand(listPopup_, "Connect", bookmarks::kNeedsOneBookmark, &TBookmarkManagerWindow::Connect);
-  listPopup_->addSeparator();
-  AddCommand(listPopup_, "Add Bookmark", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddBookmark);
-  AddCommand(listPopup_, "Add URL (Clipboard)", bookmarks::kNeedsFolder, &TBookmarkManagerWindow::AddURL);
-  AddCommand(listPopup_, "Edit Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::EditBookmark);
-  AddCommand(listPopup_, "Rename Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::RenameBookmark);
-  AddCommand(listPopup_, "Secure Bookmark", bookmarks::kNeedsOneBookmark,
-             &TBookmarkManagerWindow::SecureBookmark);
-  AddCommand(listPopup_, "Delete Bookmark", bookmarks::kNeedsBookmarks,
-             &TBookmarkManagerWindow::DeleteBookmark);
-  for (auto [view, popup] : {std::pair{folders_, treePopup_}, std::pair{bookmarks_, listPopup_}}) {
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view, popup](const QPoint& at) {
-      FollowMasks();
-      popup->popup(view->viewport()->mapToGlobal(at));
-    });
+QAction* TBookmarkManagerWindow::Action(const char* name) const { return findChild<QAction*>(name); }
+
+// The items `owner` holds in the window's texts, each action tied to its
+// command and its mask; the radio items of one menu form one group.
+void TBookmarkManagerWindow::FillMenu(QMenu* menu, const std::string& owner) {
+  static const QMap<QString, TCommand> commands = {
+      {names::kAddFolderItem, &TBookmarkManagerWindow::AddFolder},
+      {names::kTreeAddFolderItem, &TBookmarkManagerWindow::AddFolder},
+      {names::kAddFolderBelowItem, &TBookmarkManagerWindow::AddFolderBelow},
+      {names::kTreeAddFolderBelowItem, &TBookmarkManagerWindow::AddFolderBelow},
+      {names::kDeleteFolderItem, &TBookmarkManagerWindow::DeleteFolder},
+      {names::kTreeDeleteFolderItem, &TBookmarkManagerWindow::DeleteFolder},
+      {names::kImportItem, &TBookmarkManagerWindow::Import},
+      {names::kTreeImportItem, &TBookmarkManagerWindow::Import},
+      {names::kConnectItem, &TBookmarkManagerWindow::Connect},
+      {names::kListConnectItem, &TBookmarkManagerWindow::Connect},
+      {names::kAddBookmarkItem, &TBookmarkManagerWindow::AddBookmark},
+      {names::kListAddBookmarkItem, &TBookmarkManagerWindow::AddBookmark},
+      {names::kAddURLItem, &TBookmarkManagerWindow::AddURL},
+      {names::kListAddURLItem, &TBookmarkManagerWindow::AddURL},
+      {names::kEditBookmarkItem, &TBookmarkManagerWindow::EditBookmark},
+      {names::kListEditBookmarkItem, &TBookmarkManagerWindow::EditBookmark},
+      {names::kRenameBookmarkItem, &TBookmarkManagerWindow::RenameBookmark},
+      {names::kListRenameBookmarkItem, &TBookmarkManagerWindow::RenameBookmark},
+      {names::kSecureBookmarkItem, &TBookmarkManagerWindow::SecureBookmark},
+      {names::kListSecureBookmarkItem, &TBookmarkManagerWindow::SecureBookmark},
+      {names::kDeleteBookmarkItem, &TBookmarkManagerWindow::DeleteBookmark},
+      {names::kListDeleteBookmarkItem, &TBookmarkManagerWindow::DeleteBookmark},
+      {names::kFindItem, &TBookmarkManagerWindow::Find},
+      {names::kFindByDescriptionItem, &TBookmarkManagerWindow::FindByDescription},
+      {names::kFindByHostItem, &TBookmarkManagerWindow::FindByHost},
+      {names::kShowIconsItem, &TBookmarkManagerWindow::ShowIcons},
+      {names::kShowDetailsItem, &TBookmarkManagerWindow::ShowDetailsClicked},
+  };
+  AddMenuItems(form_.Texts(), menu, owner);
+  QActionGroup* radios = nullptr;
+  for (const forms::TElement* item : form_.Texts().Children(owner)) {
+    QAction* action = menu->findChild<QAction*>(ToQString(item->Name), Qt::FindDirectChildrenOnly);
+    if (action == nullptr || action->isSeparator()) continue;
+    if (item->Toggle) {
+      if (radios == nullptr) radios = new QActionGroup(menu);
+      radios->addAction(action);
+    }
+    if (const auto command = commands.find(action->objectName()); command != commands.end()) {
+      const TCommand run = command.value();
+      connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    }
+    masked_.append({action, item->Tag});
   }
+}
+
+// The popup menus of the folder tree and of the list, and the Delete key of
+// each view (only while the view itself has the focus: a name being edited
+// there has the key for itself).
+void TBookmarkManagerWindow::BuildMenus() {
+  treePopup_ = new QMenu(this);
+  treePopup_->setObjectName(names::kTreePopup);
+  FillMenu(treePopup_, names::kTreePopup);
+  listPopup_ = new QMenu(this);
+  listPopup_->setObjectName(names::kListPopup);
+  FillMenu(listPopup_, names::kListPopup);
+
+  folders_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(folders_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    FollowMasks();
+    treePopup_->popup(folders_->viewport()->mapToGlobal(at));
+  });
   auto* deleteFolder = new QShortcut(QKeySequence::Delete, folders_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(deleteFolder, &QShortcut::activated, this, [this] { DeleteFolder(); });
-  auto* deleteRows = new QShortcut(QKeySequence::Delete, bookmarks_, nullptr, nullptr, Qt::WidgetShortcut);
+}
+
+void TBookmarkManagerWindow::BuildViews() {
+  folders_->setObjectName(names::kFolderTree);
+  folders_->setModel(folderModel_);
+  folders_->header()->hide();
+  folders_->setSelectionMode(QAbstractItemView::SingleSelection);
+  folders_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  folders_->setDragDropMode(QAbstractItemView::DragDrop);
+  folders_->setDefaultDropAction(Qt::MoveAction);
+  folders_->setDropIndicatorShown(true);
+  connect(folders_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { FolderSelected(); });
+  folderModel_->Dropped = [this] { RebuildFolders(); };
+
+  details_ = new QTreeView(listStack_);
+  details_->setObjectName(names::kBookmarkList);
+  details_->setRootIsDecorated(false);
+  details_->setUniformRowHeights(true);
+  details_->setAllColumnsShowFocus(true);
+  details_->setIconSize(kSmallBookmarkImage);
+  // A folder holds few bookmarks: the columns fit their texts.
+  details_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  details_->header()->setStretchLastSection(true);
+  icons_ = new QListView(listStack_);
+  icons_->setObjectName("BookmarkIcons");
+  icons_->setViewMode(QListView::IconMode);
+  icons_->setMovement(QListView::Static);
+  icons_->setResizeMode(QListView::Adjust);
+  icons_->setWordWrap(true);
+  icons_->setIconSize(kLargeBookmarkImage);
+  icons_->setGridSize(kIconGrid);
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
+    view->setModel(listModel_);
+    WireListView(view);
+    listStack_->addWidget(view);
+  }
+  // Both views show one selection.
+  QItemSelectionModel* own = icons_->selectionModel();
+  icons_->setSelectionModel(details_->selectionModel());
+  delete own;
+  connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { RowsSelected(); });
+}
+
+void TBookmarkManagerWindow::WireListView(QAbstractItemView* view) {
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  view->setDragDropMode(QAbstractItemView::DragOnly);
+  view->setDefaultDropAction(Qt::MoveAction);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this,
+          [this, view](const QPoint& at) { OpenListPopup(view, at); });
+  // A double click connects only on a row under the mouse.
+  connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) Connect();
+  });
+  auto* deleteRows = new QShortcut(QKeySequence::Delete, view, nullptr, nullptr, Qt::WidgetShortcut);
   connect(deleteRows, &QShortcut::activated, this, [this] {
     if (form_.Enabled(bookmarks::kNeedsBookmarks)) DeleteBookmark();
   });
 }
 
-QAction* TBookmarkManagerWindow::Action(const QString& text) const {
-  for (QAction* action : findChildren<QAction*>())
-    if (action->text() == text) return action;
-  return nullptr;
+// "Add URL (Clipboard)" is offered only for a clipboard that begins with
+// an FTP URL (besides what the selection allows).
+void TBookmarkManagerWindow::OpenListPopup(QAbstractItemView* view, const QPoint& at) {
+  FollowMasks();
+  const QString clipboard = QApplication::clipboard()->text().left(bookmarks::kClipboardURLMax);
+  if (!bookmarks::TBookmarkForm::ClipboardHoldsFtpURL(FromQString(clipboard))) {
+    for (const char* name : {names::kAddURLItem, names::kListAddURLItem})
+      if (QAction* action = Action(name)) action->setEnabled(false);
+  }
+  listPopup_->popup(view->viewport()->mapToGlobal(at));
 }
 
 void TBookmarkManagerWindow::FollowMasks() {
@@ -215,70 +264,51 @@ void TBookmarkManagerWindow::FollowMasks() {
 
 void TBookmarkManagerWindow::RebuildFolders() {
   filling_ = true;
-  folders_->clear();
-  QTreeWidgetItem* selected = nullptr;
-  const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-  std::vector<std::pair<const bookmarks::TBookmarkFolder*, QTreeWidgetItem*>> pending;
-  for (const auto& child : form_.Tree().Root().Children) pending.push_back({child.get(), nullptr});
-  std::reverse(pending.begin(), pending.end());
-  while (!pending.empty()) {
-    auto [folder, parent] = pending.back();
-    pending.pop_back();
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);
-    item->setText(0, ToQString(folder->Name));
-    item->setIcon(0, folderIcon);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setData(0, Qt::UserRole,
-                  QVariant::fromValue(static_cast<void*>(const_cast<bookmarks::TBookmarkFolder*>(folder))));
-    if (folder == form_.SelectedFolder()) selected = item;
-    for (auto it = folder->Children.rbegin(); it != folder->Children.rend(); ++it)
-      pending.push_back({it->get(), item});
-  }
+  folderModel_->Reset();
   folders_->expandAll();
-  if (selected) folders_->setCurrentItem(selected);
+  const QModelIndex selected = folderModel_->IndexOf(form_.SelectedFolder());
+  if (selected.isValid()) {
+    folders_->setCurrentIndex(selected);
+    folders_->scrollTo(selected);
+  }
   filling_ = false;
   RefillList();
 }
 
 void TBookmarkManagerWindow::RefillList() {
   filling_ = true;
-  bookmarks_->clear();
-  const QIcon plain = style()->standardIcon(QStyle::SP_FileLinkIcon);
-  const QIcon secured = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  for (const bookmarks::TBookmarkRow& row : form_.Rows()) {
-    auto* item = new QTreeWidgetItem(bookmarks_);
-    item->setText(0, ToQString(row.Caption));
-    item->setText(1, ToQString(row.Host));
-    item->setText(2, ToQString(row.Username));
-    item->setText(3, ToQString(row.Directory));
-    item->setIcon(0, row.Image == 2 ? secured : plain);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  listModel_->Reset();
+  QItemSelection selection;
+  for (int row : form_.SelectedRows()) selection.select(listModel_->index(row, 0), listModel_->index(row, 3));
+  QItemSelectionModel* rows = details_->selectionModel();
+  rows->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!form_.SelectedRows().empty()) {
+    const QModelIndex first = listModel_->index(form_.SelectedRows().front(), 0);
+    rows->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    ShownList()->scrollTo(first);
   }
-  for (int row : form_.SelectedRows())
-    if (QTreeWidgetItem* item = bookmarks_->topLevelItem(row)) item->setSelected(true);
   filling_ = false;
   FollowMasks();
 }
 
 void TBookmarkManagerWindow::ShowDetails(bool details) {
   form_.ShowDetails = details;
-  showDetails_->setChecked(details);
-  bookmarks_->setHeaderHidden(!details);
-  for (int column = 1; column < 4; ++column) bookmarks_->setColumnHidden(column, !details);
-  bookmarks_->setIconSize(details ? QSize(16, 16) : QSize(32, 32));
+  Action(names::kShowDetailsItem)->setChecked(details);
+  Action(names::kShowIconsItem)->setChecked(!details);
+  listStack_->setCurrentWidget(ShownList());
 }
 
 void TBookmarkManagerWindow::FolderSelected() {
   if (filling_) return;
-  form_.SelectFolder(FolderOf(folders_->currentItem()));
+  const QModelIndexList selected = folders_->selectionModel()->selectedRows();
+  form_.SelectFolder(selected.isEmpty() ? nullptr : TBookmarkFolderModel::Folder(selected.front()));
   RefillList();
 }
 
 void TBookmarkManagerWindow::RowsSelected() {
   if (filling_) return;
   std::vector<int> rows;
-  for (QTreeWidgetItem* item : bookmarks_->selectedItems())
-    rows.push_back(bookmarks_->indexOfTopLevelItem(item));
+  for (const QModelIndex& index : details_->selectionModel()->selectedRows()) rows.push_back(index.row());
   form_.SelectRows(std::move(rows));
   FollowMasks();
 }
@@ -291,12 +321,13 @@ void TBookmarkManagerWindow::Run(void (bookmarks::TBookmarkForm::*command)()) {
 
 void TBookmarkManagerWindow::StartPendingEdits() {
   if (pendingFolderEdit_ != nullptr) {
-    for (QTreeWidgetItemIterator it(folders_); *it; ++it)
-      if (FolderOf(*it) == pendingFolderEdit_) folders_->editItem(*it, 0);
+    const QModelIndex folder = folderModel_->IndexOf(pendingFolderEdit_);
+    if (folder.isValid()) folders_->edit(folder);
     pendingFolderEdit_ = nullptr;
   }
   if (pendingRowEdit_ >= 0) {
-    if (QTreeWidgetItem* item = bookmarks_->topLevelItem(pendingRowEdit_)) bookmarks_->editItem(item, 0);
+    const QModelIndex row = listModel_->index(pendingRowEdit_, 0);
+    if (row.isValid()) ShownList()->edit(row);
     pendingRowEdit_ = -1;
   }
 }
@@ -316,9 +347,7 @@ void TBookmarkManagerWindow::AddURL() {
 }
 
 void TBookmarkManagerWindow::RenameBookmark() {
-  if (form_.SelectedRows().size() == 1)
-    if (QTreeWidgetItem* item = bookmarks_->topLevelItem(form_.SelectedRows()[0]))
-      bookmarks_->editItem(item, 0);
+  if (form_.SelectedRows().size() == 1) ShownList()->edit(listModel_->index(form_.SelectedRows()[0], 0));
 }
 
 void TBookmarkManagerWindow::Import() {
@@ -335,11 +364,27 @@ void TBookmarkManagerWindow::Connect() {
 }
 
 void TBookmarkManagerWindow::Find() {
-  bool ok = false;
-  const QString text = QInputDialog::getText(this, "Find", "Find:", QLineEdit::Normal, {}, &ok);
-  if (!ok) return;
-  form_.FindNext(FromQString(text));
-  RebuildFolders();
+  if (findDialog_ == nullptr) {
+    findDialog_ = new TBookmarkFindDialog(this);
+    findDialog_->FindNext = [this](const QString& text) { FindNext(text); };
+  }
+  findDialog_->show();
+  findDialog_->raise();
+  findDialog_->activateWindow();
+  findDialog_->TextField()->setFocus();
 }
+
+// The dialog stays open while there are matches; at the end of the tree
+// (or with no folder to start in) it closes.
+void TBookmarkManagerWindow::FindNext(const QString& text) {
+  const bool found = form_.FindNext(FromQString(text));
+  RebuildFolders();
+  if (!found && findDialog_) findDialog_->close();
+}
+
+void TBookmarkManagerWindow::FindByDescription() { form_.FindByHost = false; }
+void TBookmarkManagerWindow::FindByHost() { form_.FindByHost = true; }
+void TBookmarkManagerWindow::ShowIcons() { ShowDetails(false); }
+void TBookmarkManagerWindow::ShowDetailsClicked() { ShowDetails(true); }
 
 }  // namespace drelm::gui

@@ -266,6 +266,52 @@ TEST_F(BookmarkManager, DropsMoveBookmarksAndFolders) {
   EXPECT_EQ(b.Level(), 2);
 }
 
+// A drag notes the folder selected when it starts; the drop goes wherever
+// the logic allows, whatever the folder selected meanwhile.
+TEST_F(BookmarkManager, ADragMovesFromTheFolderSelectedAtItsStart) {
+  form->AddFolder();  // A
+  TBookmarkFolder& a = *form->SelectedFolder();
+  a.Bookmarks = {Server("1", "1"), Server("2", "2")};
+  form->AddFolderBelow();  // B under A
+  TBookmarkFolder& b = *form->SelectedFolder();
+  form->SelectFolder(nullptr);
+  form->AddFolder();  // C, top level
+  TBookmarkFolder& c = *form->SelectedFolder();
+
+  EXPECT_FALSE(form->CanDropOn(&c));  // no drag yet
+  EXPECT_FALSE(form->Drop(TBookmarkDrag::Folder, c));
+  form->SelectFolder(&a);
+  form->SelectRows({1});
+  form->StartDrag();
+  EXPECT_EQ(form->DragSourceFolder(), &a);
+  EXPECT_FALSE(form->CanDropOn(&a));
+  EXPECT_FALSE(form->CanDropOn(&form->Tree().Root()));
+  EXPECT_TRUE(form->CanDropOn(&b));
+  ASSERT_TRUE(form->Drop(TBookmarkDrag::Bookmarks, c));
+  ASSERT_EQ(c.Bookmarks.size(), 1u);
+  EXPECT_EQ(c.Bookmarks[0].Hostname, "2");
+  EXPECT_EQ(a.Bookmarks.size(), 1u);
+  EXPECT_EQ(form->DragSourceFolder(), nullptr);  // one drop per drag
+
+  // A folder onto its own subfolder: refused, the tree stays as it was.
+  form->SelectFolder(&a);
+  form->StartDrag();
+  EXPECT_TRUE(form->CanDropOn(&b));
+  EXPECT_FALSE(form->Drop(TBookmarkDrag::Folder, b));
+  EXPECT_EQ(b.Parent, &a);
+  EXPECT_TRUE(form->Tree().IsRoot(a.Parent));
+  form->StartDrag();
+  EXPECT_TRUE(form->Drop(TBookmarkDrag::Folder, c));
+  EXPECT_EQ(a.Parent, &c);
+  EXPECT_EQ(b.Level(), 2);
+
+  // Rows dragged with none selected move nothing.
+  form->SelectFolder(&c);
+  form->StartDrag();
+  EXPECT_FALSE(form->Drop(TBookmarkDrag::Bookmarks, b));
+  EXPECT_EQ(c.Bookmarks.size(), 1u);
+}
+
 TEST_F(BookmarkManager, AddURLFromTheClipboard) {
   form->AddFolder();
   form->AddURL("not a url");
