@@ -120,6 +120,9 @@ struct TMainFormHost {
   // How long the version check window stays after telling of no newer
   // release (milliseconds); tests make it short.
   std::int64_t OnlineCheckCloseDelayMs = 1000;
+  // How long a command list waits for a busy main connection before it is
+  // given up (milliseconds); tests make it short.
+  std::int64_t CommandListWaitMs = 10000;
   // Make the windows of the FTP search and of the version check; none
   // given: they stay unseen.
   std::function<std::unique_ptr<TFTPSearchView>(TFTPSearchForm&)> MakeSearchView;
@@ -574,8 +577,11 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   bool FilePaneKeyUp(settings::TPane pane, TListKey key, bool shift);
   void SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
                          bool typed = false);
-  // Gives the waiting command list to the main connection once it is free.
+  // Gives the waiting command list to the main connection if it is free
+  // now; a list whose connection has ended is dropped.
   void OfferWaitingCommandList();
+  // The waiting list's time is up: it is not sent.
+  void GiveUpWaitingCommandList();
   void DrelmControl1CustomComplete(engine::TDrelm& sender);
   void DrelmControl1RecDelete(engine::TDrelm& sender);
   void DrelmControl1RecDeleteFailed(engine::TDrelm& sender);
@@ -638,11 +644,10 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::unique_ptr<TOnlineCheckForm> onlineCheck_;
   TTextViewer* viewFileWindow_ = nullptr;
   // A command list waiting for the main connection to finish its job, with
-  // whether it was typed, and the timer that offers it (every 100 ms, for at
-  // most 10 s).
+  // whether it was typed, and the timer that ends the wait. The list is
+  // offered again each time the main connection reports a change of state.
   std::string waitingCommandList_;
   bool waitingListTyped_ = false;
-  int commandListTries_ = 0;
   platform::TLoopId commandListTimer_ = 0;
   std::string serverSystemType_;  // the main connection's, at its log-on
   bool serverRestSupported_ = false;

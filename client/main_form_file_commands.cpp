@@ -116,13 +116,6 @@ void TMainForm::DrelmControl1RecDeleteFailed(engine::TDrelm& sender) {
 
 // ---- command lists ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr std::int64_t kCommandListRetryMs = 100;
-constexpr int kCommandListTries = 100;
-
-}  // namespace
-
 void TMainForm::SubmitCommandList(const std::string& text, const std::vector<std::string>& refused,
                                   bool typed) {
   for (const std::string& name : refused)
@@ -131,30 +124,39 @@ void TMainForm::SubmitCommandList(const std::string& text, const std::vector<std
   if (!waitingCommandList_.empty())
     AddLogLine("! Not sent, the connection is busy: " + OneLogLine(waitingCommandList_));
   // The main connection takes a job only when it has none (a list given
-  // while it lists a folder would be lost): the list waits for it.
+  // while it lists a folder would be lost): the list waits until the
+  // connection reports that it is idle, or until its time is up.
   waitingCommandList_ = text;
   waitingListTyped_ = typed;
-  commandListTries_ = 0;
   OfferWaitingCommandList();
-  if (!waitingCommandList_.empty() && host_.Loop && commandListTimer_ == 0)
-    commandListTimer_ =
-        host_.Loop->StartTimer(kCommandListRetryMs, true, [this] { OfferWaitingCommandList(); });
+  if (!waitingCommandList_.empty() && host_.Loop && commandListTimer_ == 0) {
+    commandListTimer_ = host_.Loop->StartTimer(host_.CommandListWaitMs, false, [this] {
+      commandListTimer_ = 0;
+      GiveUpWaitingCommandList();
+    });
+  }
 }
 
 void TMainForm::OfferWaitingCommandList() {
+  if (waitingCommandList_.empty()) return;
   const engine::TDrelm* main = DrelmControl1.MainThread();
-  const bool free = main && main->Job.Kind.load(std::memory_order_acquire) == engine::jkIdle;
-  if (!waitingCommandList_.empty() && main && !free && ++commandListTries_ <= kCommandListTries) return;
-  if (free && !waitingCommandList_.empty()) {
+  if (main != nullptr && main->Job.Kind.load(std::memory_order_acquire) != engine::jkIdle) return;
+  if (main != nullptr) {
     TFTPJob job;
     job.Kind = engine::jkCustom;
     job.RemoteDir = DrelmControl1.RemoteDir();
     job.FileName = waitingCommandList_;
     if (waitingListTyped_) customCommandPending_ = true;
     DrelmControl1.SubmitJob(job);
-  } else if (!waitingCommandList_.empty() && main) {
-    AddLogLine("! Not sent, the connection is busy: " + OneLogLine(waitingCommandList_));
   }
+  waitingCommandList_.clear();
+  if (host_.Loop && commandListTimer_ != 0) host_.Loop->CancelTimer(commandListTimer_);
+  commandListTimer_ = 0;
+}
+
+void TMainForm::GiveUpWaitingCommandList() {
+  if (waitingCommandList_.empty()) return;
+  AddLogLine("! Not sent, the connection is busy: " + OneLogLine(waitingCommandList_));
   waitingCommandList_.clear();
   if (host_.Loop && commandListTimer_ != 0) host_.Loop->CancelTimer(commandListTimer_);
   commandListTimer_ = 0;

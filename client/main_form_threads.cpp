@@ -111,6 +111,11 @@ void TMainForm::WireThreadPanel() {
     // A state change is a hand-over: the worker waits, its job may be read.
     if (sender != nullptr) threadPanelSource_.Remember(*static_cast<engine::TDrelm*>(sender));
     DrelmRefreshDisplay(false);
+    // The main connection may have finished its job (or ended): a command
+    // list waiting for it goes now.
+    if (sender != nullptr && !waitingCommandList_.empty() &&
+        (sender == DrelmControl1.MainThread() || DrelmControl1.MainThread() == nullptr))
+      OfferWaitingCommandList();
   };
   OnClick(main_names::kThreadMenu, [this] { ThreadPopupMenuPopup(); });
   OnClick(thread_items::kCancelThread, [this] { CancelThread1Click(); });

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "client/attrib_form.h"
 #include "client/info_forms.h"
@@ -117,6 +119,61 @@ TEST_F(FileCommands, AListGivenWhileTheConnectionListsWaitsForItsEnd) {
     return commands.size() >= 3 && commands[2] == "LIST";
   }));
   EXPECT_THAT(SentSince(from), ElementsAre("LIST", "DELE readme.txt", "LIST"));
+}
+
+// A list waits for the main connection's own word that its job is done (no
+// polling): a connection held busy by the server takes the list the moment
+// it is let go, and one held past the list's time leaves it unsent.
+class WaitingCommandList : public FileCommands {
+ protected:
+  // Connected with the list's time `waitMs`; the main connection busy with
+  // a folder change the server answers only once `release` is set, and the
+  // deletion of readme.txt given meanwhile.
+  TMainForm& BusyWithList(std::int64_t waitMs) {
+    tree.SetAction("CWD /slow", [released = released](drelm::testing::TFtpSession& session) {
+      released.wait_for(std::chrono::seconds(5));
+      session.Reply("550 /slow: No such directory");
+    });
+    adjustHost = [waitMs](TProgramHost& host) { host.CommandListWaitMs = waitMs; };
+    TMainForm& form = Ready();
+    PickRemote(form, {"readme.txt"});
+    from = sent.size();
+    form.DrelmControl1.ChangeDir("/slow");
+    EXPECT_TRUE(Wait([&] { return SentSince(from) == std::vector<std::string>{"CWD /slow"}; }));
+    form.Click(main_names::kRemoteDeleteFilesItem);
+    return form;
+  }
+  bool GivenUp() const {
+    return std::any_of(view->LogLines.begin(), view->LogLines.end(), [](const auto& line) {
+      return line.first.starts_with("! Not sent, the connection is busy: ") &&
+             line.first.find("DELE readme.txt") != std::string::npos;
+    });
+  }
+  int Deletes() const {
+    const std::vector<std::string> commands = SentSince(from);
+    return static_cast<int>(std::count(commands.begin(), commands.end(), "DELE readme.txt"));
+  }
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::size_t from = 0;
+};
+
+TEST_F(WaitingCommandList, GoesTheMomentTheConnectionIsFree) {
+  BusyWithList(60000);
+  EXPECT_EQ(Deletes(), 0);
+  release.set_value();
+  ASSERT_TRUE(Wait([&] { return Deletes() == 1; }));
+  EXPECT_TRUE(WaitIdle());
+  EXPECT_FALSE(GivenUp());
+}
+
+TEST_F(WaitingCommandList, IsGivenUpWhenItsTimeIsOver) {
+  BusyWithList(30);
+  ASSERT_TRUE(Wait([&] { return GivenUp(); }));
+  release.set_value();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Deletes(), 0);
 }
 
 TEST_F(FileCommands, RenamingByPromptSendsRnfrRntoAndCancelSendsNothing) {
