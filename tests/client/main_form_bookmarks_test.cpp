@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bookmarks/bookmark_file.h"
+#include "bookmarks/bookmark_manager_names.h"
 #include "client/bookmark_values.h"
 #include "tests/client/browsing_harness.h"
 
@@ -87,6 +88,49 @@ TEST_F(Bookmarks, ShowDetailsIsRestoredAndStoredBySettings) {
   EXPECT_FALSE(form.DataModule1->Bool("BookmarkShowDetails").Value());
   form.SetBookmarkShowDetails(true);
   EXPECT_TRUE(manager.ShowDetails);
+}
+
+// A language file with the sections the main window reads, and `more`.
+void WriteLanguageFile(const TTempFolder& folder, const std::string& more) {
+  drelm::testing::WriteFile(
+      folder / "language.dat",
+      "<VerInfo>\r\nVersion=13207\r\n</VerInfo>\r\n<Strings>\r\n</Strings>\r\n<DrelmDisplay>\r\n"
+      "</DrelmDisplay>\r\n<FTPStrings>\r\n</FTPStrings>\r\n<Sockets>\r\n</Sockets>\r\n"
+      "<DialogCaptions>\r\n</DialogCaptions>\r\n<Mainform>\r\n</Mainform>\r\n"
+      "<Mainform.MainMenu>\r\n</Mainform.MainMenu>\r\n<Mainform.ThreadPopupMenu>\r\n"
+      "</Mainform.ThreadPopupMenu>\r\n<Mainform.LocalMenu>\r\n</Mainform.LocalMenu>\r\n"
+      "<Mainform.RemoteMenu>\r\n</Mainform.RemoteMenu>\r\n<Mainform.TrayPopupMenu>\r\n"
+      "</Mainform.TrayPopupMenu>\r\n" +
+          more);
+}
+
+// The manager takes its texts from the language file when the main window
+// makes it; a file without its sections shows why and keeps the built-in texts.
+TEST_F(Bookmarks, TheManagerTakesItsTextsFromTheLanguageFile) {
+  WriteLanguageFile(folder,
+                    "<BookmarkForm>\r\nBookmarkForm=Lesezeichen\r\n</BookmarkForm>\r\n"
+                    "<BookmarkForm.MainMenu>\r\nFolder1=&Ordner\r\n</BookmarkForm.MainMenu>\r\n"
+                    "<BookmarkForm.ViewStyleMenu>\r\n</BookmarkForm.ViewStyleMenu>\r\n"
+                    "<BookmarkForm.TreePopup>\r\n</BookmarkForm.TreePopup>\r\n"
+                    "<BookmarkForm.BMPopup>\r\nConnect2=Verbinden\r\n</BookmarkForm.BMPopup>\r\n");
+  TMainForm& form = Start();
+  const std::size_t boxes = view->Boxes.size();
+  const bookmarks::TBookmarkManagerTexts& texts = form.BookmarkForm().Texts();
+  EXPECT_EQ(texts.Caption(bookmarks::bookmark_names::kForm), "Lesezeichen");
+  EXPECT_EQ(texts.Caption(bookmarks::bookmark_names::kFolderMenu), "&Ordner");
+  EXPECT_EQ(texts.Caption(bookmarks::bookmark_names::kListConnectItem), "Verbinden");
+  EXPECT_EQ(view->Boxes.size(), boxes);
+}
+
+TEST_F(Bookmarks, AFileWithoutTheManagersSectionsKeepsItsTexts) {
+  WriteLanguageFile(folder, "");
+  TMainForm& form = Start();
+  const std::size_t boxes = view->Boxes.size();
+  const bookmarks::TBookmarkManagerTexts& texts = form.BookmarkForm().Texts();
+  EXPECT_EQ(texts.Caption(bookmarks::bookmark_names::kForm), "Bookmarks");
+  EXPECT_EQ(texts.Caption(bookmarks::bookmark_names::kFolderMenu), "&Folder");
+  ASSERT_EQ(view->Boxes.size(), boxes + 1);
+  EXPECT_EQ(view->Boxes.back().Text, "section not found");
 }
 
 TEST(BookmarkValues, URLsBecomeBookmarks) {
