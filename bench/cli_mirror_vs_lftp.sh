@@ -107,7 +107,9 @@ if [[ ${DESKTOP:-0} == 1 ]]; then
   echo "desktop queue's own times (ms, without the window's start): $(tr '\n' ' ' <"$work/desktop_ms")"
   echo "desktop queue's own time: median $(median <"$work/desktop_ms") ms"
 fi
-echo "drelmftp-cli $how, $files files in $folders folders: median $ours ms over $rounds rounds"
+who=drelmftp-cli
+[[ ${DESKTOP:-0} == 1 ]] && who="desktop client"
+echo "$who $how, $files files in $folders folders: median $ours ms over $rounds rounds"
 echo "lftp mirror --parallel=$threads,        $files files in $folders folders: median $theirs ms over $rounds rounds"
 awk -v a="$ours" -v b="$theirs" -v p="$(paired_ratio)" \
   'BEGIN { printf "ratio drelmftp-cli/lftp: %.2f (median of the paired ratios %.2f)\n", a / b, p }'
