@@ -103,7 +103,7 @@ echo "files missing in each round: ours $(tr '\n' ' ' <"$work/missing_ours"), lf
 how="get -r --threads $threads"
 [[ ${BY_URL:-0} == 1 ]] && how="get URL... --threads $threads"
 if [[ ${DESKTOP:-0} == 1 ]]; then
-  how="desktop queue, $threads workers"
+  how="queue, $threads workers"
   echo "desktop queue's own times (ms, without the window's start): $(tr '\n' ' ' <"$work/desktop_ms")"
   echo "desktop queue's own time: median $(median <"$work/desktop_ms") ms"
 fi
