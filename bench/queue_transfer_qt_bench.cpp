@@ -54,8 +54,8 @@ void WriteSettings(const fs::path& data) {
 }
 
 int Run(const std::string& url, const fs::path& target, int threads, int files) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/drelm-queue-XXXXXX";
+  std::error_code noTemp;
+  std::string folder = (fs::temp_directory_path(noTemp) / "drelm-queue-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return 1;
   const fs::path data = folder;
   WriteSettings(data);
