@@ -20,6 +20,10 @@
 # BY_URL=1 fetches the same files named one by one on the command line
 # ("get URL... --threads N", no listing, all into one folder) instead of
 # "get -r": the queue's dispatch of many small files without the tree walk.
+# DESKTOP=1 fetches the tree with the desktop client's queue instead of
+# drelmftp-cli (build/bench/queue_transfer_qt_bench: the real main window,
+# offscreen); the queue's own time, without the window's start, is reported
+# besides the wall times.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_lib.sh"
@@ -32,6 +36,8 @@ size=${SIZE:-4096}
 range=${PASV_PORTS:-40000-49999}
 cli="$build/cli/drelmftp-cli"
 need_built "$cli"
+desktop="$build/bench/queue_transfer_qt_bench"
+[[ ${DESKTOP:-0} == 1 ]] && need_built "$desktop"
 command -v lftp >/dev/null || { echo "lftp is missing (scripts/deps installs it)" >&2; exit 2; }
 
 mkdir -p "$work/root/tree"
@@ -66,9 +72,15 @@ files=$((folders * per_folder))
 : >"$work/missing_lftp"
 # missing FOLDER LIST: appends how many of the files are not in FOLDER.
 missing() { echo $((files - $(find "$1" -type f 2>/dev/null | wc -l))) >>"$2"; }
+: >"$work/desktop_ms"
 run_ours() {
   rm -rf "$work/ours"
-  if [[ ${BY_URL:-0} == 1 ]]; then
+  if [[ ${DESKTOP:-0} == 1 ]]; then
+    mkdir -p "$work/ours"
+    "${on_client[@]}" "$desktop" "$base/tree" "$work/ours" "$threads" "$files" >"$work/ours.log" 2>&1 ||
+      { tail -3 "$work/ours.log" >&2; }
+    sed -n 's/.* files in \([0-9]*\) ms.*/\1/p' "$work/ours.log" >>"$work/desktop_ms"
+  elif [[ ${BY_URL:-0} == 1 ]]; then
     "${on_client[@]}" "$cli" get "${urls[@]}" -o "$work/ours/flat" --threads "$threads" --quiet >"$work/ours.log" 2>&1 ||
       { tail -3 "$work/ours.log" >&2; }
   else
@@ -90,7 +102,14 @@ echo "server: ${SERVER:-pyftpdlib}, passive ports $range; rounds (ours/lftp ms):
 echo "files missing in each round: ours $(tr '\n' ' ' <"$work/missing_ours"), lftp $(tr '\n' ' ' <"$work/missing_lftp")"
 how="get -r --threads $threads"
 [[ ${BY_URL:-0} == 1 ]] && how="get URL... --threads $threads"
-echo "drelmftp-cli $how, $files files in $folders folders: median $ours ms over $rounds rounds"
+if [[ ${DESKTOP:-0} == 1 ]]; then
+  how="queue, $threads workers"
+  echo "desktop queue's own times (ms, without the window's start): $(tr '\n' ' ' <"$work/desktop_ms")"
+  echo "desktop queue's own time: median $(median <"$work/desktop_ms") ms"
+fi
+who=drelmftp-cli
+[[ ${DESKTOP:-0} == 1 ]] && who="desktop client"
+echo "$who $how, $files files in $folders folders: median $ours ms over $rounds rounds"
 echo "lftp mirror --parallel=$threads,        $files files in $folders folders: median $theirs ms over $rounds rounds"
 awk -v a="$ours" -v b="$theirs" -v p="$(paired_ratio)" \
   'BEGIN { printf "ratio drelmftp-cli/lftp: %.2f (median of the paired ratios %.2f)\n", a / b, p }'

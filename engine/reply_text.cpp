@@ -104,4 +104,10 @@ std::string EarlyPassiveRefusedText() {
          "on";
 }
 
+std::string WalkListingOutOfOrderText() {
+  return "the server answered a folder's CWD, PWD and LIST out of order: each folder is entered and listed "
+         "step "
+         "by step from now on";
+}
+
 }  // namespace drelm::engine

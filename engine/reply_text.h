@@ -57,6 +57,9 @@ std::string PipelineRefusedText();
 // The log line when a transfer command on an address asked for early is
 // refused, and PASV goes with the transfer commands from then on.
 std::string EarlyPassiveRefusedText();
+// The log line when a walk's CWD, PWD, PASV and LIST in one write were
+// answered out of order, and its folders are entered step by step from then on.
+std::string WalkListingOutOfOrderText();
 
 // "VERB argument": a command line without its line end.
 std::string CommandLine(std::string_view verb, std::string_view argument);

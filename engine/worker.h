@@ -166,6 +166,14 @@ class TDrelm {
   bool ChangeDir(const std::string& directory);
   // PWD, or only its reply when `sent` (it went out with earlier commands).
   std::string PrintDir(bool sent = false);
+  // The current directory a 257 reply names, ending with the path delimiter
+  // (which the first such reply decides).
+  std::string CurrentDirOfPwdReply(const std::string& reply);
+  // The current folder's listing into Report().DirList; throws when it
+  // fails. `leads` go out first, in PASV's write when the worker sends
+  // ahead; their replies are appended to `leadReplies` as they come.
+  void FetchListing(const std::vector<std::string>& leads = {},
+                    std::vector<std::string>* leadReplies = nullptr);
   bool ListDir();
   // A walk's listing of its current folder, tried again on a new connection
   // after transient failures (TWorkerSettings::TransientRetries).
@@ -185,10 +193,12 @@ class TDrelm {
   // Passive mode: PASV, the type (TYPE only when it differs), the transfer
   // command and the data connection; the class of the transfer command's
   // reply. The commands go out in one write unless the server refused that
-  // once. A `lead` command goes first in the same write; its reply is read
-  // before PASV's and left in `leadReply`.
-  int PassiveTransfer(const std::string& transferCommand, char type, const std::string& lead = {},
-                      std::string* leadReply = nullptr);
+  // once. `leads` go first in the same write; their replies are read before
+  // PASV's and appended to `leadReplies` one by one as they come (so that a
+  // failure later on leaves those that came).
+  int PassiveTransfer(const std::string& transferCommand, char type,
+                      const std::vector<std::string>& leads = {},
+                      std::vector<std::string>* leadReplies = nullptr);
   // The next data connection asked for early (engine/worker_early_passive.cpp):
   // PASV at the end of a passive download, before its final reply is read.
   // AskEarlyPassive sends it when this worker may (true when sent);
@@ -200,8 +210,8 @@ class TDrelm {
   bool TakeEarlyPassive();
   // The type (when it differs) and the transfer command on the early
   // address; the class of the transfer command's reply.
-  int TransferOnEarlyPassive(const std::string& transferCommand, char type, const std::string& lead,
-                             std::string* leadReply);
+  int TransferOnEarlyPassive(const std::string& transferCommand, char type,
+                             const std::vector<std::string>& leads, std::vector<std::string>* leadReplies);
   // Commands in one write; each is logged as SendCommand logs it.
   void SendCommands(const std::vector<std::string>& commands);
   // Transfers of one file (jkDownload, jkUpload).
@@ -290,6 +300,23 @@ class TDrelm {
   // it (a folder that leads back is skipped and logged). Its index in the
   // trail; kNone when it was refused (`refused` set) or leads back.
   int EnterWalkFolder(TWalkTrail& trail, const std::string& path, int parent, bool* refused = nullptr);
+  // The same, listing the folder in the same write where the worker may
+  // (engine/worker_walk_listing.cpp): `listed` is then set to whether
+  // Report().DirList holds the folder's listing; left empty, the caller
+  // lists it with ListWalkFolder.
+  int EnterAndListWalkFolder(TWalkTrail& trail, const std::string& path, int parent, bool* refused,
+                             std::optional<bool>* listed);
+  // What one write of CWD, PWD, PASV, the type and LIST came to.
+  enum class TWalkListing {
+    Listed,    // entered and listed
+    Entered,   // entered; the listing failed (listFailureTransient_ tells how)
+    Refused,   // the change was refused: the folder is skipped
+    FellBack,  // nothing to go by: the steps are to be taken one by one
+  };
+  TWalkListing ChangeDirAndList(const std::string& path, bool* connectionLost);
+  // A new connection after a transient failure of the walk, with the
+  // growing pauses; false when none could be had.
+  bool ReconnectForWalk();
   void ReadViewLines();
   // Throws "terminated" once the worker is told to stop, and "connection
   // closed by server" (ending the worker) once the control connection is
@@ -352,6 +379,10 @@ class TDrelm {
   std::int64_t earlyPassiveTick_ = 0;
   // The last ListDir of a walk failed in a way worth another try.
   bool listFailureTransient_ = false;
+  // Whether a walk may send a folder's CWD, PWD, PASV and LIST in one
+  // write; off for the worker's life once a server answered them out of
+  // order or failed them in a way that was not transient.
+  bool walkListsAsItEnters_ = true;
   // The log has said once on this control connection that a PASV reply's
   // address was replaced by the server's own.
   bool passiveHostReplaced_ = false;

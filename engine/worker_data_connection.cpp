@@ -45,14 +45,14 @@ void TDrelm::OpenData() {
   }
 }
 
-int TDrelm::PassiveTransfer(const std::string& transferCommand, char type, const std::string& lead,
-                            std::string* leadReply) {
-  if (TakeEarlyPassive()) return TransferOnEarlyPassive(transferCommand, type, lead, leadReply);
+int TDrelm::PassiveTransfer(const std::string& transferCommand, char type,
+                            const std::vector<std::string>& leads, std::vector<std::string>* leadReplies) {
+  if (TakeEarlyPassive()) return TransferOnEarlyPassive(transferCommand, type, leads, leadReplies);
   if (!pipelineTransfer_) {
-    if (!lead.empty()) {
+    for (const std::string& lead : leads) {
       SendCommand(lead);
       ReadReply();
-      if (leadReply != nullptr) *leadReply = report_.LastResponse;
+      if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
     }
     PrepareData();
     SelectTransferType(type);
@@ -65,15 +65,14 @@ int TDrelm::PassiveTransfer(const std::string& transferCommand, char type, const
   // later commands' trips overlap PASV's round trip.
   const bool typeDue = transferType_ != type;
   const std::string typeCommand = type == 'A' ? "TYPE A" : "TYPE I";
-  std::vector<std::string> commands;
-  if (!lead.empty()) commands.push_back(lead);
+  std::vector<std::string> commands = leads;
   commands.push_back("PASV");
   if (typeDue) commands.push_back(typeCommand);
   commands.push_back(transferCommand);
   SendCommands(commands);
-  if (!lead.empty()) {
+  for (std::size_t lead = 0; lead < leads.size(); ++lead) {
     ReadReply();
-    if (leadReply != nullptr) *leadReply = report_.LastResponse;
+    if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
   }
   const int pasv = ReadReply();
   if (pasv == 1) {

@@ -64,16 +64,19 @@ std::string TDrelm::PrintDir(bool sent) {
     // A reply of another kind where PWD's belongs: asked again on its own.
     if (sent && reply == 2 && ReplyCode(report_.LastResponse) != 257) return PrintDir();
     if (reply > 2) throw EDrelmException(fsPWDNotAvailable);
-    std::string directory = DirectoryOfPwdReply(report_.LastResponse);
-    if (progress_.PathDelimiter == 0)
-      progress_.PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
-    if (!directory.empty() && directory.back() != progress_.PathDelimiter)
-      directory += progress_.PathDelimiter;
-    return directory;
+    return CurrentDirOfPwdReply(report_.LastResponse);
   } catch (const std::exception& error) {
     HandleError(error, true);
     return {};
   }
+}
+
+std::string TDrelm::CurrentDirOfPwdReply(const std::string& reply) {
+  std::string directory = DirectoryOfPwdReply(reply);
+  if (progress_.PathDelimiter == 0)
+    progress_.PathDelimiter = directory.find('\\') != std::string::npos ? '\\' : '/';
+  if (!directory.empty() && directory.back() != progress_.PathDelimiter) directory += progress_.PathDelimiter;
+  return directory;
 }
 
 bool TDrelm::ReadListing(TListingParser& parser) {
@@ -106,34 +109,46 @@ bool TDrelm::ReadListing(TListingParser& parser) {
   return true;
 }
 
+void TDrelm::FetchListing(const std::vector<std::string>& leads, std::vector<std::string>* leadReplies) {
+  int reply = 0;
+  if (PassiveMode() && settings_.SendAhead) {
+    reply = PassiveTransfer(settings_.ListCommand, 'A', leads, leadReplies);
+  } else {
+    for (const std::string& lead : leads) {
+      SendCommand(lead);
+      ReadReply();
+      if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
+    }
+    PrepareData();
+    SelectTransferType('A');
+    SendCommand(settings_.ListCommand);
+    if (PassiveMode()) OpenData();
+    reply = ReadReply();
+  }
+  if (reply > 3) throw EDrelmException(fsNoDirList);
+  FinishDataConnection();
+  TListingParser parser;
+  if (!ReadListing(parser)) {
+    ReadReplyOfBrokenTransfer();
+    std::vector<TDirListEntry>().swap(report_.DirList);  // gives the memory back
+    throw EDrelmException(ListingTooLongText(settings_.MostListingEntries, settings_.MostListingBytes));
+  }
+  dataSocket_->Close();
+  // A walk that lists its folders as it enters them asks for the next
+  // folder's data connection before this listing's final reply is read.
+  const bool askEarly = walking_ && walkListsAsItEnters_ && AskEarlyPassive();
+  // The final reply is read before an unknown format fails the listing, so
+  // that it is not taken for the reply to the next command.
+  if ((askEarly ? ReadFinalReplyAndEarlyPassive() : ReadReply()) > 2) throw EDrelmException(fsNoDirList);
+  if (parser.FormatUnknown()) throw EDrelmException(fsUnknownDirListing);
+}
+
 bool TDrelm::ListDir() {
   bool listed = false;
   listFailureTransient_ = false;
   progress_.BytesReceived = 0;
   try {
-    int reply = 0;
-    if (PassiveMode() && settings_.SendAhead) {
-      reply = PassiveTransfer(settings_.ListCommand, 'A');
-    } else {
-      PrepareData();
-      SelectTransferType('A');
-      SendCommand(settings_.ListCommand);
-      if (PassiveMode()) OpenData();
-      reply = ReadReply();
-    }
-    if (reply > 3) throw EDrelmException(fsNoDirList);
-    FinishDataConnection();
-    TListingParser parser;
-    if (!ReadListing(parser)) {
-      ReadReplyOfBrokenTransfer();
-      std::vector<TDirListEntry>().swap(report_.DirList);  // gives the memory back
-      throw EDrelmException(ListingTooLongText(settings_.MostListingEntries, settings_.MostListingBytes));
-    }
-    dataSocket_->Close();
-    // The final reply is read before an unknown format fails the listing, so
-    // that it is not taken for the reply to the next command.
-    if (ReadReply() > 2) throw EDrelmException(fsNoDirList);
-    if (parser.FormatUnknown()) throw EDrelmException(fsUnknownDirListing);
+    FetchListing();
     Notify(ncDirListed, nullptr, true);
     listed = true;
   } catch (const std::exception& error) {

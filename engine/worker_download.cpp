@@ -122,11 +122,12 @@ bool TDrelm::TryDownload(int retry) {
     const std::string retr = CommandLine("RETR", remotePath);
     int reply = 0;
     if (pasvWithRetr) {
-      std::string sizeReply;
+      std::vector<std::string> sizeReply;
       reply = sizeWithTransfer
-                  ? PassiveTransfer(retr, ascii ? 'A' : 'I', CommandLine("SIZE", remotePath), &sizeReply)
+                  ? PassiveTransfer(retr, ascii ? 'A' : 'I', {CommandLine("SIZE", remotePath)}, &sizeReply)
                   : PassiveTransfer(retr, ascii ? 'A' : 'I');
-      if (sizeWithTransfer && sizeReply.starts_with('2')) Job.Size = SizeOfReply(sizeReply, 3, 64);
+      if (sizeWithTransfer && !sizeReply.empty() && sizeReply[0].starts_with('2'))
+        Job.Size = SizeOfReply(sizeReply[0], 3, 64);
     } else {
       SendCommand(retr);
       if (PassiveMode()) OpenData();
@@ -137,7 +138,11 @@ bool TDrelm::TryDownload(int retry) {
     accepted = true;
     finalReplyDue = true;
     FinishDataConnection();
-    if (!progress_.Resumed && !file.Truncate(0))
+    // Only an older copy is cut: a file this download made is empty already,
+    // and cutting it would make ext4 flush all its data on the close (its
+    // guard for files rewritten after a truncation), holding the worker for
+    // the whole write-back of a large file.
+    if (!progress_.Resumed && !createdFile && !file.Truncate(0))
       throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     Notify(ncDownloadBegins);

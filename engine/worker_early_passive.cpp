@@ -59,11 +59,11 @@ bool TDrelm::TakeEarlyPassive() {
   return ready && platform::TickCount() - earlyPassiveTick_ <= timings_.EarlyPassiveMostAgeMs;
 }
 
-int TDrelm::TransferOnEarlyPassive(const std::string& transferCommand, char type, const std::string& lead,
-                                   std::string* leadReply) {
+int TDrelm::TransferOnEarlyPassive(const std::string& transferCommand, char type,
+                                   const std::vector<std::string>& leads,
+                                   std::vector<std::string>* leadReplies) {
   const bool typeDue = transferType_ != type;
-  std::vector<std::string> commands;
-  if (!lead.empty()) commands.push_back(lead);
+  std::vector<std::string> commands = leads;
   if (typeDue) commands.push_back(type == 'A' ? "TYPE A" : "TYPE I");
   commands.push_back(transferCommand);
   SendCommands(commands);
@@ -77,9 +77,9 @@ int TDrelm::TransferOnEarlyPassive(const std::string& transferCommand, char type
     controlSocket_->Close();
     throw;
   }
-  if (!lead.empty()) {
+  for (std::size_t lead = 0; lead < leads.size(); ++lead) {
     ReadReply();
-    if (leadReply != nullptr) *leadReply = report_.LastResponse;
+    if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
   }
   if (typeDue && ReadReply() == 2) transferType_ = type;
   const int reply = ReadReply();

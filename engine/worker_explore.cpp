@@ -2,6 +2,7 @@
 // level by level in listing order, while the matching local folders are made.
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "engine/ftp_strings.h"
@@ -76,7 +77,8 @@ void TDrelm::Explore() {
       // A directory that cannot be entered is skipped, and nothing is made
       // for it; when it is the start, there is no tree to fetch.
       bool refused = false;
-      const int folder = EnterWalkFolder(trail, item.RemotePath, item.Parent, &refused);
+      std::optional<bool> listed;  // set when the folder was listed as it was entered
+      const int folder = EnterAndListWalkFolder(trail, item.RemotePath, item.Parent, &refused, &listed);
       if (folder == TWalkTrail::kNone) {
         CheckWalkGoesOn();
         if (start && refused) throw EDrelmException(StartFolderRefusedText(item.RemotePath));
@@ -94,7 +96,7 @@ void TDrelm::Explore() {
       }
       // A directory whose listing failed counts as empty (its DirList is not
       // this directory's).
-      if (!ListWalkFolder()) continue;
+      if (!(listed ? *listed : ListWalkFolder())) continue;
       for (const TDirListEntry& entry : report_.DirList) {
         if (entry.Name == "." || entry.Name == ".." || entry.Kind == dkLink) continue;
         if (!IsSafeWalkName(entry.Name)) {
