@@ -5,7 +5,7 @@
 // session lists and a download arrives byte for byte; trusted always, the
 // store file keeps it and the next session asks nothing; refused, nothing
 // happens; and a certificate that differs from the kept one is shown as
-// changed, with both fingerprints.
+// changed, with both fingerprints, and replaces it only when the user says so.
 #include <sys/stat.h>
 
 #include <deque>
@@ -186,6 +186,24 @@ TEST_F(MainFormTls, RefusedNothingConnectsAndAChangedCertificateIsShownAsChanged
   ASSERT_TRUE(after.Load(StoreFile()));
   EXPECT_EQ(after.Find("127.0.0.1", server_->Port()), fingerprint_) << "cancel keeps the old one";
   EXPECT_EQ(after.Find("127.0.0.1", port), fingerprint_);
+}
+
+TEST_F(MainFormTls, ReplacingAChangedCertificateKeepsTheNewOneAndConnects) {
+  std::string kept = fingerprint_;
+  kept.back() = kept.back() == '0' ? '1' : '0';
+  TTlsTrustStore store;
+  ASSERT_TRUE(store.Trust("127.0.0.1", server_->Port(), kept));
+  ASSERT_TRUE(store.Save(StoreFile()));
+  TMainForm& form = Start();
+  answers_ = {names::kTrustAlwaysButton};
+  form.ConnectToURL(TlsUrl());
+  ASSERT_TRUE(ListedData(form));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].Trusted, kept);
+  EXPECT_EQ(shown_[0].TrustAlwaysCaption, "Replace trusted certificate");
+  TTlsTrustStore after;
+  ASSERT_TRUE(after.Load(StoreFile()));
+  EXPECT_EQ(after.Find("127.0.0.1", server_->Port()), fingerprint_);
 }
 
 }  // namespace
