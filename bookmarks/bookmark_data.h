@@ -10,6 +10,15 @@
 
 namespace drelm::bookmarks {
 
+// A bookmark's FTP over TLS choice, numbered as the engine numbers its modes
+// (engine::TTlsMode).
+enum TBookmarkTls : std::uint8_t {
+  btPlain = 0,
+  btExplicitIfOffered = 1,
+  btExplicitRequired = 2,
+  btImplicit = 3,
+};
+
 struct TBookmarkData {
   std::string Hostname;
   std::string Username;
@@ -26,6 +35,7 @@ struct TBookmarkData {
   // Guards the bookmark; empty: not secured.
   std::string UsagePassword;
   bool UseProxy = false;
+  TBookmarkTls Tls = btPlain;
 
   bool Secured() const { return !UsagePassword.empty(); }
   bool operator==(const TBookmarkData&) const = default;

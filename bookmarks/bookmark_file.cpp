@@ -37,9 +37,52 @@ std::int32_t GetInt32(const std::uint8_t* at) {
   return static_cast<std::int32_t>(bits);
 }
 
-void WriteEntry(TEnhFileStream& stream, const TBookmarkData& b) {
+// ---- FTP over TLS (bookmark_file.h tells the layout) -----------------------------------------
+
+constexpr char kTlsNames[][20] = {"", "explicit", "explicit-required", "implicit"};
+constexpr std::uint8_t kTailMark[2] = {'T', 'L'};
+
+// How many bookmarks of a folder whose name is `nameLength` bytes the bits
+// after the name can mark.
+std::size_t TailCapacity(std::size_t nameLength) {
+  const std::size_t free = kFolderNameMax - nameLength;
+  return free > sizeof kTailMark ? (free - sizeof kTailMark) * 8 : 0;
+}
+
+// Whether the folder's bit marks bookmark `index` as "TLS if offered".
+bool TailBit(const std::uint8_t* block, std::size_t nameLength, std::size_t index) {
+  if (index >= TailCapacity(nameLength)) return false;
+  const std::uint8_t* tail = block + 1 + nameLength;
+  if (tail[0] != kTailMark[0] || tail[1] != kTailMark[1]) return false;
+  return ((tail[2 + index / 8] >> (index % 8)) & 1) != 0;
+}
+
+// Whether the bookmark's mode travels after its host name.
+bool TlsInHost(const TBookmarkData& b, std::size_t index, std::size_t nameLength) {
+  if (b.Tls == btExplicitRequired || b.Tls == btImplicit) return true;
+  return b.Tls == btExplicitIfOffered && index >= TailCapacity(nameLength);
+}
+
+// Takes the mode off a host name read from the file; false for a name after
+// NUL that is no mode.
+bool SplitTlsFromHost(TBookmarkData& b) {
+  const std::size_t nul = b.Hostname.find('\0');
+  if (nul == std::string::npos) return true;
+  const std::string name = b.Hostname.substr(nul + 1);
+  for (std::uint8_t mode = btExplicitIfOffered; mode <= btImplicit; ++mode) {
+    if (name == kTlsNames[mode]) {
+      b.Tls = static_cast<TBookmarkTls>(mode);
+      b.Hostname.resize(nul);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteEntry(TEnhFileStream& stream, const TBookmarkData& b, bool tlsInHost) {
+  stream.WriteString(tlsInHost ? b.Hostname + '\0' + kTlsNames[b.Tls] : b.Hostname);
   for (const std::string* text :
-       {&b.Hostname, &b.Username, &b.Password, &b.Description, &b.LocalDir, &b.RemoteDir, &b.UsagePassword})
+       {&b.Username, &b.Password, &b.Description, &b.LocalDir, &b.RemoteDir, &b.UsagePassword})
     stream.WriteString(*text);
   for (std::uint16_t word : {b.Port, b.ConRetries, b.Timeout, b.RetryDelay, b.Idletimeout, b.MaxLogin})
     stream.WriteWord(word);
@@ -143,7 +186,8 @@ TBookmarkLoadResult LoadBookmarkFile(const std::string& fileName, TBookmarkTree&
     // read, so a count larger than the file holds ends in "eof".
     for (std::int32_t i = 0; i < count; ++i) {
       TBookmarkData entry = ReadEntry(stream, version, defaults);
-      if (ReachesServerWithBreak(entry)) {
+      if (TailBit(block.data(), nameLength, static_cast<std::size_t>(i))) entry.Tls = btExplicitIfOffered;
+      if (!SplitTlsFromHost(entry) || ReachesServerWithBreak(entry)) {
         ++result.Refused;
         continue;
       }
@@ -162,11 +206,20 @@ void SaveBookmarkFile(const std::string& fileName, const TBookmarkTree& tree, TS
     const std::size_t nameLength = std::min(folder->Name.size(), kFolderNameMax);
     block[0] = static_cast<std::uint8_t>(nameLength);
     std::memcpy(&block[1], folder->Name.data(), nameLength);
+    const std::vector<TBookmarkData>& bookmarks = folder->Bookmarks;
+    for (std::size_t i = 0; i < bookmarks.size() && i < TailCapacity(nameLength); ++i) {
+      if (bookmarks[i].Tls != btExplicitIfOffered) continue;
+      std::uint8_t* tail = &block[1 + nameLength];
+      tail[0] = kTailMark[0];
+      tail[1] = kTailMark[1];
+      tail[2 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+    }
     PutInt32(&block[256], folder->Level());
     PutInt32(&block[260],
              static_cast<std::int32_t>(std::min<std::size_t>(folder->Bookmarks.size(), INT32_MAX)));
     stream.Write(block.data(), block.size());
-    for (const TBookmarkData& bookmark : folder->Bookmarks) WriteEntry(stream, bookmark);
+    for (std::size_t i = 0; i < bookmarks.size(); ++i)
+      WriteEntry(stream, bookmarks[i], TlsInHost(bookmarks[i], i, nameLength));
   }
   stream.Close();
 }

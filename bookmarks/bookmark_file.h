@@ -15,6 +15,19 @@
 // RetryDelay, below 4098 Idletimeout, below 4099 MaxLogin, below 4101
 // UseProxy; they take the values of TBookmarkDefaults, 0 and true.
 //
+// FTP over TLS. A plain bookmark is written as above, byte for byte. A
+// bookmark that must not be reached without TLS (required or implicit) has
+// its host name followed by NUL and the mode's name ("explicit-required",
+// "implicit"): a reader that does not know this refuses the entry, as it
+// refuses every host holding NUL, instead of connecting in clear text. A
+// bookmark that asks for TLS when the server offers it is marked in its
+// folder's block, in the name bytes after the name, which such a reader
+// never looks at: "TL" and one bit per bookmark of the folder (bit i%8 of
+// byte i/8 for the folder's bookmark i); that reader takes it as a plain
+// bookmark, which is what it can do. When the folder's name leaves no room
+// for its bit, the bookmark is written with "explicit" after its host name
+// like the other two.
+//
 // Used on the main thread only.
 #include <cstdint>
 #include <stdexcept>

@@ -1,11 +1,17 @@
 #include "client/bookmark_values.h"
 
 #include "engine/command_text.h"
+#include "engine/job_kinds.h"
 #include "engine/url_data.h"
 
 namespace drelm::client {
 
 namespace {
+
+static_assert(static_cast<int>(bookmarks::btPlain) == engine::tmPlain);
+static_assert(static_cast<int>(bookmarks::btExplicitIfOffered) == engine::tmExplicitIfOffered);
+static_assert(static_cast<int>(bookmarks::btExplicitRequired) == engine::tmExplicitRequired);
+static_assert(static_cast<int>(bookmarks::btImplicit) == engine::tmImplicit);
 
 std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
@@ -25,6 +31,7 @@ bookmarks::TBookmarkData BookmarkFromConnectValues(const settings::TConnectValue
   b.Idletimeout = Low16(values.Idletimeout);
   b.MaxLogin = values.MaxLogin;
   b.UseProxy = values.UseProxy;
+  b.Tls = BookmarkTls(values.Tls);
   return b;
 }
 
@@ -42,6 +49,7 @@ settings::TConnectValues ConnectValuesFromBookmark(const bookmarks::TBookmarkDat
   v.Idletimeout = bookmark.Idletimeout;
   v.MaxLogin = bookmark.MaxLogin;
   v.UseProxy = bookmark.UseProxy;
+  v.Tls = EngineTls(bookmark.Tls);
   return v;
 }
 
@@ -61,7 +69,20 @@ std::optional<bookmarks::TBookmarkData> BookmarkFromURL(std::string_view text,
   b.Idletimeout = Low16(numbers.IdleTimeout);
   b.MaxLogin = 0;
   b.UseProxy = true;
+  // A new ftp:// bookmark asks for TLS when the server offers it.
+  if (url.ImplicitTls)
+    b.Tls = bookmarks::btImplicit;
+  else if ((url.Flags & engine::jfHTTP) == 0)
+    b.Tls = bookmarks::btExplicitIfOffered;
   return b;
+}
+
+bookmarks::TBookmarkTls BookmarkTls(engine::TTlsMode mode) {
+  return mode <= engine::tmImplicit ? static_cast<bookmarks::TBookmarkTls>(mode) : bookmarks::btPlain;
+}
+
+engine::TTlsMode EngineTls(bookmarks::TBookmarkTls mode) {
+  return mode <= bookmarks::btImplicit ? static_cast<engine::TTlsMode>(mode) : engine::tmPlain;
 }
 
 bool BookmarkUsable(const bookmarks::TBookmarkData& b) {

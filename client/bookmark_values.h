@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bookmarks/bookmark_data.h"
+#include "engine/tls_mode.h"
 #include "settings/connect_form.h"
 
 namespace drelm::client {
@@ -28,6 +29,10 @@ settings::TConnectValues ConnectValuesFromBookmark(const bookmarks::TBookmarkDat
 // and NUL anywhere).
 std::optional<bookmarks::TBookmarkData> BookmarkFromURL(std::string_view text,
                                                         const TBookmarkNumbers& numbers);
+
+// A bookmark's TLS choice as the engine names it, and back.
+bookmarks::TBookmarkTls BookmarkTls(engine::TTlsMode mode);
+engine::TTlsMode EngineTls(bookmarks::TBookmarkTls mode);
 
 // Whether a bookmark may be sent to a server: no CR, LF or NUL in a field
 // that reaches the control connection, and a host at all.

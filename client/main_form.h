@@ -8,6 +8,7 @@
 // and the tray's "Shutdown"). The settings module reaches the window
 // through TSettingsWindow. Main thread only.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "bookmarks/bookmark_manager_form.h"
 #include "bookmarks/password_form.h"
 #include "client/archive_member_list.h"
+#include "client/certificate_form.h"
+#include "client/certificate_trust.h"
 #include "client/change_local_dir_form.h"
 #include "client/change_remote_dir_form.h"
 #include "client/dir_browser.h"
@@ -206,6 +209,14 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   void ShowConnectedState();
   void ShowDisconnectedState();
   bool ConnectedShown() const { return connectedShown_; }
+
+  // ---- certificates (main_form_certificates.cpp) -------------------------------------------
+  // A worker that gave up its log-on because of the server's certificate:
+  // the dialog asks the user (once the worker's event is over), and a
+  // certificate the user trusts lets the main connection try again, or the
+  // queue's workers of that account.
+  void CertificateRefused(engine::TDrelm& worker, bool mainConnection);
+  TCertificateTrust& CertificateTrust() { return certificateTrust_; }
 
   // ---- bookmarks (main_form_bookmarks.cpp) ---------------------------------------------
   // The bookmark manager over "BOOKMARK.DAT" in the data folder, made when
@@ -602,6 +613,26 @@ class TMainForm : public forms::TForm, public settings::TSettingsWindow {
   std::optional<std::int32_t> AskSpeedLimit(language::TMessageId caption, language::TMessageId invalid);
 
   TMainFormHost host_;
+  // Certificates trusted for this run and for good ("trusted-certificates"
+  // in the data folder).
+  TCertificateTrust certificateTrust_{host_.ProgramDir.empty()
+                                          ? std::filesystem::path()
+                                          : std::filesystem::path(host_.ProgramDir) / "trusted-certificates"};
+  struct TPendingCertificate {
+    TCertificateQuestion Question;
+    bool MainConnection = false;
+    const engine::TDrelm* Worker = nullptr;  // only compared, never followed
+    std::string StartRemoteDir;
+  };
+  std::vector<TPendingCertificate> pendingCertificates_;
+  bool askingCertificate_ = false;
+  // Held while the window lives: a posted question finds it gone otherwise.
+  std::shared_ptr<bool> certificateToken_ = std::make_shared<bool>(true);
+  // Host and port of certificates refused for the queue's workers this run:
+  // their next refusals ask no more.
+  std::vector<std::string> certificatesDeclined_;
+  void AskAboutCertificates();
+  void AnswerCertificate(const TPendingCertificate& pending);
   // After the controller and the message table it refers to; it goes before
   // them.
   TTransferQueue queue_{DrelmControl1, Resloader1.StrRes};

@@ -124,6 +124,7 @@ bool TMainForm::ConnectToBookmark(const bookmarks::TBookmarkData& bookmark) {
   DrelmControl1.Idletimeout = Clamped(bookmark.Idletimeout, settings::kIdleTimeoutRange);
   DrelmControl1.MaxLogin = bookmark.MaxLogin;
   DrelmControl1.UseProxy = bookmark.UseProxy;
+  DrelmControl1.Tls = EngineTls(bookmark.Tls);
   StartRemoteDir = bookmark.RemoteDir;
   if (!bookmark.LocalDir.empty()) ChangeLocalDir(bookmark.LocalDir);
   return StartSession();
@@ -145,6 +146,7 @@ void TMainForm::AddBookmark1Click() {
   b.MaxLogin = info->MaxLogin;
   b.RemoteDir = DrelmControl1.RemoteDir();
   b.UseProxy = info->UseProxy;
+  b.Tls = BookmarkTls(info->Tls);
   std::string description;
   if (!view_ || !view_->InputQuery(Message(TMessageId::NewBookmark),
                                    Message(TMessageId::BookmarkDescriptionPrompt), description))

@@ -70,6 +70,8 @@ void TMainFormEvents::Bind() {
   c.OnDiskFull = [this](TDrelm& w) { DrelmControl1DiskFull(w); };
   c.OnLoginAttempt = [this](TDrelm& w) { DrelmControl1LoginAttempt(w); };
   c.OnNoMkDir = [this](TDrelm& w) { DrelmControl1NoMkDir(w); };
+  // A certificate the user may trust: asked once the queue has taken the failure.
+  c.OnJobNoLogin = Around(c.OnJobNoLogin, nullptr, [this](TDrelm& w) { form_.CertificateRefused(w, false); });
   // Events the queue also answers: the log line first, then the queue.
   c.OnEndExplore = Around(c.OnEndExplore, [this](TDrelm& w) { DrelmControl1EndExplore(w); });
   c.OnEndLocExplore = Around(c.OnEndLocExplore, [this](TDrelm& w) { DrelmControl1EndLocExplore(w); });
@@ -124,8 +126,9 @@ void TMainFormEvents::DrelmControl1Connecting(TDrelm& /*worker*/) {
   Log(form_.Message(TMessageId::Connecting));
 }
 
-void TMainFormEvents::DrelmControl1NoLogin(TDrelm& /*worker*/) {
+void TMainFormEvents::DrelmControl1NoLogin(TDrelm& worker) {
   Log(form_.Message(TMessageId::AllLoginAttemptsFailed));
+  form_.CertificateRefused(worker, IsMainConnection(worker));
 }
 
 void TMainFormEvents::DrelmControl1Abend(TDrelm& worker) {

@@ -37,6 +37,7 @@ void TMainForm::WireSessionEvents() {
   DrelmControl1.OnChangeDir = [this](engine::TDrelm& sender) { DrelmControl1ChangeDir(sender); };
   DrelmControl1.OnNoChangeDir = [this](engine::TDrelm& sender) { DrelmControl1NoChangeDir(sender); };
   DrelmControl1.OnNoDirList = [this](engine::TDrelm& sender) { DrelmControl1NoDirList(sender); };
+  queue_.BeforeWorkerStarts = [this](engine::TFTPServerInfo& info) { certificateTrust_.Apply(info); };
   OnClick(main_names::kConnectButton, [this] { ConnectButtonClick(); });
   OnClick(main_names::kConnectItem, [this] { ConnectButtonClick(); });
   for (const char* name :
@@ -62,6 +63,7 @@ void TMainForm::ConnectButtonClick() {
   DrelmControl1.Idletimeout = values.Idletimeout;
   DrelmControl1.MaxLogin = static_cast<std::uint16_t>(ConnectForm->MaxLoginValue());
   DrelmControl1.UseProxy = values.UseProxy;
+  DrelmControl1.Tls = values.Tls;
   StartRemoteDir = values.RemoteDir;
   if (!values.LocalDir.empty()) ChangeLocalDir(values.LocalDir);
   StartSession();
@@ -115,6 +117,14 @@ bool TMainForm::StartSession() {
       return false;
     DrelmControl1.Password = password;
   }
+  // The account takes the certificates the user trusts for its host and
+  // port; a known account without a worker also takes the encryption the
+  // user has just chosen (the choice of a running one stays as it is).
+  certificateTrust_.ApplyToConnect(DrelmControl1);
+  if (engine::TFTPServerInfo* known =
+          DrelmControl1.FindServerInfo(DrelmControl1.Hostname, DrelmControl1.Username, DrelmControl1.Port);
+      known != nullptr && known->ThreadRefs.load() == 0)
+    known->Tls = DrelmControl1.Tls;
   ShowConnectingState();
   try {
     DrelmControl1.Connect();
@@ -146,6 +156,9 @@ void TMainForm::ConnectToURL(const std::string& url) {
   }
   DrelmControl1.MaxLogin = 0;
   DrelmControl1.UseProxy = true;
+  // A new connection asks for TLS when the server offers it; an ftps:// URL
+  // speaks it from the first byte.
+  DrelmControl1.Tls = parsed.ImplicitTls ? engine::tmImplicit : engine::tmExplicitIfOffered;
   StartRemoteDir = parsed.RemoteDir;
   StartSession();
 }

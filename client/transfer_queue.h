@@ -16,6 +16,7 @@
 // controller to release the job's server account.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -160,6 +161,9 @@ class TTransferQueue {
 
   // ---- dispatch -----------------------------------------------------------------
   void StartWorkers();
+  // Told about an account right before a worker starts for it (the desktop
+  // client gives it the certificates the user trusts).
+  std::function<void(engine::TFTPServerInfo& info)> BeforeWorkerStarts;
   // Wakes the logged-on transfer workers of the account that wait idle, so
   // that a job queued for them is taken at once, not at their next poll.
   void WakeIdleWorkersOf(const engine::TFTPServerInfo* info);

@@ -37,6 +37,7 @@ void TTransferQueue::StartWorkers() {
       ++index;
       continue;
     }
+    if (BeforeWorkerStarts) BeforeWorkerStarts(*info);
     if (rows_[index]->Flags & engine::jfHTTP) {
       // The worker decides between HTTP and FTP as its thread begins: it gets
       // the job before it runs, and the row goes.

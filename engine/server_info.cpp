@@ -14,6 +14,17 @@ void TFTPServerInfo::AssignURL(const TURLData& url) {
   if (url.ImplicitTls) Tls = tmImplicit;
 }
 
+TFTPServerInfo::TTlsTrust TFTPServerInfo::TlsTrust() const {
+  const std::lock_guard lock(tlsTrustLock_);
+  return {TlsTrustedFingerprint, TlsPinnedFingerprint};
+}
+
+void TFTPServerInfo::SetTlsTrust(std::string trusted, std::string pinned) {
+  const std::lock_guard lock(tlsTrustLock_);
+  TlsTrustedFingerprint = std::move(trusted);
+  TlsPinnedFingerprint = std::move(pinned);
+}
+
 bool ServerInfoHoldsCommandBreak(const TFTPServerInfo& info) {
   return HoldsCommandBreak(info.Hostname) || HoldsCommandBreak(info.Username) ||
          HoldsCommandBreak(info.Password) || HoldsCommandBreak(info.ProxyServer);

@@ -8,6 +8,7 @@
 // thread; they are atomic so that a worker or the status panel may read them.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/proxy_mode.h"
@@ -48,10 +49,22 @@ class TFTPServerInfo {
   // The certificate the user trusted for good for this host and port (the
   // trust store); another one is refused as changed. Empty for none.
   std::string TlsPinnedFingerprint;
+  // The two fingerprints above may also change while workers run (the user
+  // has just trusted a certificate): then only through SetTlsTrust, and
+  // workers read them through TlsTrust. Both hold tlsTrustLock_.
+  struct TTlsTrust {
+    std::string Trusted;
+    std::string Pinned;
+  };
+  TTlsTrust TlsTrust() const;
+  void SetTlsTrust(std::string trusted, std::string pinned);
 
   // Takes host (into Hostname and Address), port, user and password of a URL,
   // and implicit TLS for an ftps:// one.
   void AssignURL(const TURLData& url);
+
+ private:
+  mutable std::mutex tlsTrustLock_;
 };
 
 // Whether a log-on field (host, user, password, proxy) holds CR, LF or NUL.

@@ -250,6 +250,10 @@ class TDrelm {
   bool StartTlsAfterGreeting();
   void ProtectDataChannel();
   void ProtectDataConnection();
+  // A log-on refused in clear text because the server accepts only TLS:
+  // another attempt would meet the same refusal, so the worker gives up
+  // (throws) instead of waiting to try again. Returns when it is not that.
+  void GiveUpWhenTlsDemanded();
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
   bool LogOnDirectly();
   bool LogOnThroughProxy();

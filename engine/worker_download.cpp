@@ -52,8 +52,11 @@ void TDrelm::Download() {
   // owner's policy.
   for (int retry = 0;; ++retry) {
     if (TryDownload(retry)) return;
-    if (!ReconnectAfterTransientFailure(retry, report_.ErrorMessage) && Terminated()) {
-      report_.ErrorMessage = FTPString(fsTerminated);
+    if (ReconnectAfterTransientFailure(retry, report_.ErrorMessage)) continue;
+    // A new connection that cannot have TLS again (or whose certificate is
+    // refused) ends the job with that reason: a retry would meet the same.
+    if (Terminated() || logonHopeless_) {
+      if (Terminated()) report_.ErrorMessage = FTPString(fsTerminated);
       Notify(ncDownloadFailed, nullptr, true);
       ClearProgressWhenReported();
       return;

@@ -21,8 +21,12 @@ void TDrelm::LogOnAs(const std::string& userCommand, const std::string& password
   const int reply = ReadReply();
   if (reply == 3) {
     SendCommand(CommandLine("PASS", password));
-    if (ReadReply() != 2) refuse();
+    if (ReadReply() != 2) {
+      if (!forProxy) GiveUpWhenTlsDemanded();
+      refuse();
+    }
   } else if (reply >= 4) {
+    if (!forProxy) GiveUpWhenTlsDemanded();
     refuse();
   }
 }

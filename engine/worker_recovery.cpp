@@ -32,6 +32,7 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
   // A session that had TLS gets it again or none: never a log-on in clear
   // text after an encrypted one.
   const bool hadTls = !report_.TlsVersion.empty();
+  logonHopeless_ = false;
   // The old connection goes at once: the server may be short of sessions.
   transferType_ = 0;
   dataSocket_->Close();
@@ -51,8 +52,10 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
     controlSocket_->Open();
     if (ServerInfo->Tls == tmImplicit) StartControlTls();
     if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
-    if (!StartTlsAfterGreeting() && hadTls && !controlSocket_->TlsActive())
+    if (!StartTlsAfterGreeting() && hadTls && !controlSocket_->TlsActive()) {
+      logonHopeless_ = true;
       throw EDrelmException(kTlsNotOfferedText);
+    }
     LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
     ProtectDataChannel();
     // Back into the current directory, in the probes' write.
@@ -70,7 +73,7 @@ bool TDrelm::ListWalkFolder() {
   bool listed = ListDir();
   for (int retry = 0; !listed && listFailureTransient_ && retry < settings_.TransientRetries; ++retry) {
     if (!ReconnectAfterTransientFailure(retry, report_.ErrorMessage)) {
-      if (Terminated()) break;
+      if (Terminated() || logonHopeless_) break;
       continue;  // the next retry tries a new connection again
     }
     listed = ListDir();

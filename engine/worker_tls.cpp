@@ -53,6 +53,12 @@ bool TDrelm::StartTlsAfterGreeting() {
   throw EDrelmException(kTlsNotOfferedText);
 }
 
+void TDrelm::GiveUpWhenTlsDemanded() {
+  if (controlSocket_->TlsActive() || !ReplyDemandsTls(report_.LastResponse)) return;
+  logonHopeless_ = true;
+  throw EDrelmException(std::string(kTlsDemandedText) + " (" + report_.LastResponse.substr(0, 200) + ")");
+}
+
 void TDrelm::ProtectDataChannel() {
   protectData_ = false;
   if (!controlSocket_->TlsActive()) return;

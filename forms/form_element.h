@@ -91,6 +91,7 @@ struct TElement {
   bool Toggle = false;          // a button or menu item that stays down (checked) while on
   bool SeparatorAfter = false;  // a tool button followed by a separator on its bar
   bool MultiSelect = false;     // a list whose user may select several rows at once
+  bool Default = false;         // the form's button that Enter presses; else its first button
   TElementIcon Icon = TElementIcon::None;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/certificate_form.h"
 #include "gui/bookmark_manager_window.h"
 #include "gui/change_local_dir_dialog.h"
 #include "gui/change_remote_dir_dialog.h"
@@ -67,7 +68,10 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
     return std::make_unique<TFormDialog>(form, window_);
   };
   host.MakeDialogView = [this](forms::TForm& form) -> std::unique_ptr<forms::TFormView> {
-    return std::make_unique<TFormDialog>(form, window_);
+    auto dialog = std::make_unique<TFormDialog>(form, window_);
+    // Wide enough for a whole SHA-256 fingerprint.
+    if (form.Name() == client::certificate_names::kForm) dialog->resize(900, dialog->sizeHint().height());
+    return dialog;
   };
   host.MakeTextViewerView = [](client::TTextViewer& viewer) -> std::unique_ptr<client::TTextViewerView> {
     return std::make_unique<TTextViewerWindow>(viewer);

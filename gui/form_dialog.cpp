@@ -57,7 +57,12 @@ TFormDialog::TFormDialog(forms::TForm& form, QWidget* parent) : QDialog(parent),
     row->addWidget(button);
   }
   outer->addLayout(row);
-  if (auto* first = findChild<QPushButton*>()) first->setDefault(true);
+  QPushButton* chosen = nullptr;
+  for (const TElement* element : form.Children(form.Name()))
+    if (element->Kind == TElementKind::Button && element->Default)
+      chosen = findChild<QPushButton*>(ToQString(element->Name));
+  if (!chosen) chosen = findChild<QPushButton*>();
+  if (chosen) chosen->setDefault(true);
 
   binder_.Bind(this);
   binder_.BindChildren(this);

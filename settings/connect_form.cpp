@@ -10,6 +10,20 @@ using namespace connect_names;
 
 namespace {
 
+// The encryption buttons in the order the dialog shows them, with the mode
+// each stands for.
+struct TTlsChoice {
+  const char* Element;
+  engine::TTlsMode Mode;
+  const char* Caption;
+};
+constexpr TTlsChoice kTlsChoices[] = {
+    {kTlsIfOfferedRadio, engine::tmExplicitIfOffered, "explicit TLS if the server offers it"},
+    {kTlsRequiredRadio, engine::tmExplicitRequired, "require explicit TLS"},
+    {kTlsImplicitRadio, engine::tmImplicit, "implicit TLS"},
+    {kTlsPlainRadio, engine::tmPlain, "plain FTP (insecure)"},
+};
+
 // The text fields that go into commands or paths, with the names the
 // refusal gives them, in the order the dialog shows them.
 struct TTextField {
@@ -65,6 +79,9 @@ void TConnectForm::Build() {
   Add(kPasswordEdit, TElementKind::Edit, kLoginPage).Password = true;
   label(kRemoteDirLabel, kLoginPage, "Remote Directory:");
   Add(kRemoteDirEdit, TElementKind::Edit, kLoginPage);
+  Add(kEncryptionGroup, TElementKind::GroupBox, kLoginPage, "Encryption:");
+  for (const TTlsChoice& choice : kTlsChoices)
+    Add(choice.Element, TElementKind::RadioButton, kEncryptionGroup, choice.Caption);
 
   label(kLocalDirLabel, kAdvancedPage, "Local Directory:");
   Add(kLocalDirEdit, TElementKind::Edit, kAdvancedPage);
@@ -123,6 +140,7 @@ void TConnectForm::Wire() {
     if (std::optional<std::string> folder = ChooseFolder("Select download directory"))
       SetText(kLocalDirEdit, *folder);
   });
+  for (const TTlsChoice& choice : kTlsChoices) OnClick(choice.Element, [this] { FollowTlsChoice(); });
   OnClick(kOkButton, [this] { Accept(); });
   OnClick(kCancelButton, [this] { CloseModal(forms::mrCancel); });
   OnClick(kClearButton, [this] { ClearFields(); });
@@ -134,6 +152,13 @@ void TConnectForm::TakeURLApart() {
   SetText(kHostEdit, url.Host);
   SetText(kUserEdit, url.Username);
   SetText(kPasswordEdit, url.Password);
+  // An ftps:// URL names a server that speaks TLS from the first byte; an
+  // ftp:// one a server that does not, which may still offer AUTH TLS.
+  // Before the port: the URL's port wins over the button's.
+  if (url.ImplicitTls)
+    SetTlsValue(engine::tmImplicit);
+  else if (TlsValue() == engine::tmImplicit)
+    SetTlsValue(engine::tmExplicitIfOffered);
   SetValue(kPortEdit, url.Port);
   SetText(kRemoteDirEdit, url.RemoteDir);
 }
@@ -155,6 +180,15 @@ std::string TConnectForm::RefusedField() const {
   return broken ? Refusal(*broken) : std::string();
 }
 
+// Implicit TLS has a port of its own: the usual port of the one form
+// follows a change to the other; a port the user chose stays.
+void TConnectForm::FollowTlsChoice() {
+  const int port = Value(kPortEdit);
+  const bool implicit = Checked(kTlsImplicitRadio);
+  if (implicit && port == engine::kDefaultFTPPort) SetValue(kPortEdit, engine::kDefaultImplicitTlsPort);
+  if (!implicit && port == engine::kDefaultImplicitTlsPort) SetValue(kPortEdit, engine::kDefaultFTPPort);
+}
+
 void TConnectForm::FollowHost() { SetEnabled(kOkButton, !Text(kHostEdit).empty()); }
 
 void TConnectForm::FollowLoginLimit() { SetEnabled(kLoginLimitEdit, Checked(kLimitedLoginsRadio)); }
@@ -167,6 +201,7 @@ void TConnectForm::ClearFields() {
   SetChecked(kAnonymousRadio, true);
   SetText(kLocalDirEdit, "");
   SetText(kRemoteDirEdit, "");
+  SetTlsValue(engine::tmExplicitIfOffered);
   SetValue(kPortEdit, engine::kDefaultFTPPort);
   SetValue(kRetriesEdit, defaults.ConRetries);
   SetValue(kTimeoutEdit, defaults.ConTimeout);
@@ -184,12 +219,25 @@ int TConnectForm::MaxLoginValue() const {
   return Value(kLoginLimitEdit);
 }
 
+engine::TTlsMode TConnectForm::TlsValue() const {
+  for (const TTlsChoice& choice : kTlsChoices)
+    if (Checked(choice.Element)) return choice.Mode;
+  return engine::tmExplicitIfOffered;
+}
+
+void TConnectForm::SetTlsValue(engine::TTlsMode mode) {
+  for (const TTlsChoice& choice : kTlsChoices)
+    if (choice.Mode == mode) SetChecked(choice.Element, true);
+}
+
 void TConnectForm::Fill(const TConnectValues& values) {
   SetText(kHostEdit, values.Hostname);
   SetText(kUserEdit, values.Username);
   SetText(kPasswordEdit, values.Password);
   SetText(kLocalDirEdit, values.LocalDir);
   SetText(kRemoteDirEdit, values.RemoteDir);
+  // Before the port: choosing a button may move the port between 21 and 990.
+  SetTlsValue(values.Tls);
   SetValue(kPortEdit, values.Port);
   SetValue(kRetriesEdit, values.ConRetries);
   SetValue(kTimeoutEdit, values.Timeout);
@@ -222,6 +270,7 @@ TConnectValues TConnectForm::Read() const {
   values.Idletimeout = static_cast<std::uint16_t>(Value(kIdleTimeoutEdit));
   values.MaxLogin = static_cast<std::uint16_t>(MaxLoginValue());
   values.UseProxy = Checked(kProxyCheckBox);
+  values.Tls = TlsValue();
   return values;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/tls_mode.h"
 #include "forms/form.h"
 #include "settings/caption_colors.h"
 #include "settings/connect_form_names.h"
@@ -29,6 +30,9 @@ struct TConnectValues {
   std::int32_t Idletimeout = 0;
   std::uint16_t MaxLogin = 0;  // 0 unlimited, 1 login only once, else the limit
   bool UseProxy = false;
+  // A new connection asks for TLS and goes on plainly when the server
+  // refuses it.
+  engine::TTlsMode Tls = engine::tmExplicitIfOffered;
 };
 
 // The settings a cleared dialog starts with.
@@ -60,11 +64,15 @@ class TConnectForm : public forms::TForm {
   int Execute();
 
   // Empties the dialog: host, directories; port 21; the numbers from the
-  // settings; anonymous login, unlimited logins, proxy on.
+  // settings; anonymous login, unlimited logins, proxy on, explicit TLS if
+  // the server offers it.
   void ClearFields();
 
   // The login limit as one number: 0 unlimited, 1 login only once, else NumEdit6.
   int MaxLoginValue() const;
+  // The encryption chosen with the four buttons.
+  engine::TTlsMode TlsValue() const;
+  void SetTlsValue(engine::TTlsMode mode);
 
   // The fields from a bookmark's values, and back (numbers kept in 16 bits).
   void Fill(const TConnectValues& values);
@@ -81,6 +89,7 @@ class TConnectForm : public forms::TForm {
   void Wire();
   void FollowHost();
   void FollowLoginLimit();
+  void FollowTlsChoice();
   // An ftp:// or http:// URL in the host field is taken apart into the fields.
   void TakeURLApart();
   void Accept();

@@ -25,6 +25,12 @@ inline constexpr const char* kPasswordLabel = "Label4";
 inline constexpr const char* kPasswordEdit = "Edit3";
 inline constexpr const char* kRemoteDirLabel = "Label5";
 inline constexpr const char* kRemoteDirEdit = "Edit5";
+// FTP over TLS: one of four choices (engine::TTlsMode).
+inline constexpr const char* kEncryptionGroup = "EncryptionGroup";
+inline constexpr const char* kTlsIfOfferedRadio = "TlsIfOfferedRadio";
+inline constexpr const char* kTlsRequiredRadio = "TlsRequiredRadio";
+inline constexpr const char* kTlsImplicitRadio = "TlsImplicitRadio";
+inline constexpr const char* kTlsPlainRadio = "TlsPlainRadio";
 
 // ---- Advanced Settings ---------------------------------------------------------------------
 inline constexpr const char* kLocalDirLabel = "Label6";

@@ -108,12 +108,19 @@ TEST_F(CliTls, FtpsUrlsUseImplicitTlsAndNoTlsStaysPlain) {
   EXPECT_THAT(listed.Out, HasSubstr("data.bin"));
   EXPECT_THAT(listed.All(), Not(HasSubstr("AUTH TLS")));
 
-  // Plain FTP to a server that speaks only TLS gets no answer it can use.
+  // Plain FTP to a server that speaks only TLS: its refusal of the log-on
+  // says so, and no further attempt is made.
   StartServer(false, certificate_);
   const TCliResult plain =
       RunCli({"ls", "--no-tls", "--verbose", Url("ftp", "127.0.0.1", "/pub")}, work_ / "run");
   EXPECT_NE(plain.Status, 0);
   EXPECT_THAT(plain.All(), Not(HasSubstr("AUTH TLS")));
+  EXPECT_THAT(plain.Err, HasSubstr("the server accepts only FTP over TLS (550 SSL/TLS required"));
+  const std::string all = plain.All();
+  std::size_t users = 0;
+  for (std::size_t at = all.find("> USER "); at != std::string::npos; at = all.find("> USER ", at + 1))
+    ++users;
+  EXPECT_EQ(users, 1u);
 }
 
 TEST_F(CliTls, AChangedCertificateOfAKeptHostIsRefusedWithAWarning) {

@@ -111,7 +111,9 @@ class TBrowsingTest : public ::testing::Test {
 
   void ServeTree(std::size_t times = 1) {
     server.AddConnection(
-        LogOnAfterGreeting(TFtpScript().Reply("220 Ready"), "anonymous", "257 \"/\" is current")
+        // A server without TLS: a session that asks for it goes on plainly.
+        LogOnAfterGreeting(TFtpScript().AutoReply("AUTH", "502 TLS not available").Reply("220 Ready"),
+                           "anonymous", "257 \"/\" is current")
             .Serve(tree.Handler()),
         times);
   }

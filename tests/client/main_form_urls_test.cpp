@@ -110,9 +110,11 @@ TEST_F(Urls, QuickConnectRefusesHttpAndEmptyAnswers) {
 }
 
 TEST_F(Urls, QuickConnectWithABareHostLogsOnAnonymously) {
-  // The anonymous log-on with the program's own default password.
+  // The anonymous log-on with the program's own default password, after
+  // asking for TLS, which this server does not offer.
   server.AddConnection(TFtpScript()
                            .Reply("220 Ready")
+                           .On("AUTH TLS", "502 TLS not available")
                            .On("USER anonymous", "331 Password please")
                            .On("PASS drelmftp@example.com", "230 Logged on")
                            .On("TYPE I", "200 Type set to I")

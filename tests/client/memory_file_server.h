@@ -84,7 +84,9 @@ inline TFtpScript MemoryFileScript(std::shared_ptr<TMemoryFiles> files, TMemoryS
         const std::string verb = command.substr(0, command.find(' '));
         const std::string argument = command.size() > verb.size() + 1 ? command.substr(verb.size() + 1) : "";
         std::string content;
-        if (verb == "USER") {
+        if (verb == "AUTH") {
+          s.Reply("502 TLS not available");  // a server without FTP over TLS
+        } else if (verb == "USER") {
           s.Reply("331 Password please");
         } else if (verb == "PASS") {
           s.Reply(options.refuseLogOn ? "530 Login incorrect" : "230 Logged on");

@@ -205,6 +205,8 @@ class TLiveSession {
   // Opens the connect dialog with the tool bar's "Connect" button, types
   // the server's address, port and account into it and presses OK. False
   // when the dialog did not show up or did not close.
+  // Runs on the filled connect dialog right before OK is pressed.
+  std::function<void(QWidget& dialog)> BeforeConnectOk;
   bool ConnectThroughDialog() {
     filled_ = false;
     fillTries_ = 0;
@@ -249,6 +251,7 @@ class TLiveSession {
       QTest::mouseClick(DialogChild<QAbstractButton>(names::kPersonalRadio), Qt::LeftButton);
       Type(DialogChild<QLineEdit>(names::kUserEdit), Server.User());
       Type(DialogChild<QLineEdit>(names::kPasswordEdit), Server.Password());
+      if (BeforeConnectOk) BeforeConnectOk(*dialog);
       filled_ = true;
       QTest::mouseClick(DialogChild<QAbstractButton>(names::kOkButton), Qt::LeftButton);
     });

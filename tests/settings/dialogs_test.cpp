@@ -70,6 +70,59 @@ TEST_F(ConnectDialog, LeavingAHostFieldHoldingAURLFillsTheFiveFields) {
   EXPECT_EQ(form.Text(connect_names::kUserEdit), "bob") << "a plain host name changes nothing";
 }
 
+TEST_F(ConnectDialog, EncryptionStartsAsTlsIfOfferedAndEachChoiceRoundTrips) {
+  EXPECT_TRUE(form.Checked(connect_names::kTlsIfOfferedRadio));
+  EXPECT_EQ(form.Read().Tls, drelm::engine::tmExplicitIfOffered);
+  const struct {
+    drelm::engine::TTlsMode mode;
+    const char* radio;
+  } choices[] = {{drelm::engine::tmPlain, connect_names::kTlsPlainRadio},
+                 {drelm::engine::tmExplicitIfOffered, connect_names::kTlsIfOfferedRadio},
+                 {drelm::engine::tmExplicitRequired, connect_names::kTlsRequiredRadio},
+                 {drelm::engine::tmImplicit, connect_names::kTlsImplicitRadio}};
+  for (const auto& choice : choices) {
+    TConnectValues values;
+    values.Hostname = "h";
+    values.Port = 2121;
+    values.Tls = choice.mode;
+    form.Fill(values);
+    EXPECT_TRUE(form.Checked(choice.radio)) << choice.radio;
+    EXPECT_EQ(form.Read().Tls, choice.mode) << choice.radio;
+    EXPECT_EQ(form.Read().Port, 2121) << "a port of the user's own stays";
+    form.UserSetChecked(connect_names::kTlsPlainRadio, true);
+    EXPECT_EQ(form.Read().Tls, drelm::engine::tmPlain);
+  }
+  form.ClearFields();
+  EXPECT_TRUE(form.Checked(connect_names::kTlsIfOfferedRadio));
+}
+
+TEST_F(ConnectDialog, ImplicitTlsTakesItsOwnPortAndAnFtpsUrlChoosesIt) {
+  form.UserSetChecked(connect_names::kTlsImplicitRadio, true);
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 990);
+  form.UserSetChecked(connect_names::kTlsRequiredRadio, true);
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 21);
+
+  form.UserSetText(connect_names::kHostEdit, "ftps://bob:pw@secure.example/in/");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_EQ(form.Text(connect_names::kHostEdit), "secure.example");
+  EXPECT_TRUE(form.Checked(connect_names::kTlsImplicitRadio));
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 990);
+  EXPECT_EQ(form.Read().Tls, drelm::engine::tmImplicit);
+
+  form.UserSetText(connect_names::kHostEdit, "ftps://secure.example:2990/");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 2990);
+  // An ftp:// URL names a server that starts in clear text.
+  form.UserSetText(connect_names::kHostEdit, "ftp://other.example/");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_TRUE(form.Checked(connect_names::kTlsIfOfferedRadio));
+  EXPECT_EQ(form.Value(connect_names::kPortEdit), 21);
+  form.UserSetChecked(connect_names::kTlsRequiredRadio, true);
+  form.UserSetText(connect_names::kHostEdit, "ftp://other.example:2121/");
+  form.UserExit(connect_names::kHostEdit);
+  EXPECT_TRUE(form.Checked(connect_names::kTlsRequiredRadio)) << "the user's choice stays";
+}
+
 TEST_F(ConnectDialog, LoginLimitRoundTripsThroughTheThreeButtons) {
   TConnectValues values;
   values.Hostname = "h";

@@ -62,11 +62,24 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import TLS_FTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
-root, user, password, first, last, cert, mode, required = sys.argv[1:9]
+root, user, password, first, last, cert, mode, required, faults = sys.argv[1:10]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm='elradfmwMT')
+seen = {'RETR': 0, 'AUTH': 0}
 class Handler(TLS_FTPHandler):
-    pass
+    def ftp_RETR(self, file):
+        seen['RETR'] += 1
+        if 'drop-first-retr' in faults and seen['RETR'] == 1:
+            self.respond('421 Service not available, closing control connection.')
+            self.close_when_done()
+            return
+        return super().ftp_RETR(file)
+    def ftp_AUTH(self, line):
+        seen['AUTH'] += 1
+        if 'refuse-later-auth' in faults and seen['AUTH'] > 1:
+            self.respond('502 AUTH not available now.')
+            return
+        return super().ftp_AUTH(line)
 Handler.certfile = cert
 Handler.authorizer = authorizer
 Handler.passive_ports = range(int(first), int(last) + 1)
@@ -159,7 +172,9 @@ std::string TPyFtpdServer::Start() {
             std::to_string(passivePorts_.second),
             options_.tlsCertificate,
             options_.tlsImplicit ? "implicit" : "explicit",
-            options_.tlsRequired ? "1" : "0"};
+            options_.tlsRequired ? "1" : "0",
+            std::string(options_.tlsDropFirstRetr ? "drop-first-retr " : "") +
+                (options_.tlsRefuseLaterAuth ? "refuse-later-auth" : "")};
   }
   try {
     process_ = TChildProcess(argv, folder_.Path() / "pyftpd.log");

@@ -39,6 +39,11 @@ struct TPyFtpdOptions {
   bool tlsImplicit = false;
   // The server refuses log-ons and data connections without TLS.
   bool tlsRequired = false;
+  // Faults of the TLS server, counted over all its connections: the first
+  // RETR is answered with 421 and the control connection closed; every
+  // AUTH after the first is refused with 502.
+  bool tlsDropFirstRetr = false;
+  bool tlsRefuseLaterAuth = false;
   // How long the server may take to start and greet.
   TMillis startTimeout{10000};
 };

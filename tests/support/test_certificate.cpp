@@ -33,4 +33,19 @@ TTestCertificate MakeTestCertificate(const std::filesystem::path& folder, const 
   return made;
 }
 
+std::string TestCertificateFingerprint(const TTestCertificate& certificate) {
+  const std::filesystem::path out = certificate.CertFile.string() + ".sha256";
+  TChildProcess tool(
+      {kOpenSsl, "x509", "-noout", "-fingerprint", "-sha256", "-in", certificate.CertFile.string()}, out);
+  const std::optional<int> status = tool.WaitExit(TMillis(20000));
+  const std::string text = ReadFile(out);
+  // "sha256 Fingerprint=AB:CD:..." (the prefix's case differs between versions).
+  const std::size_t equals = text.find('=');
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || equals == std::string::npos)
+    throw std::runtime_error("openssl x509 failed: " + text);
+  std::string pairs = text.substr(equals + 1);
+  while (!pairs.empty() && (pairs.back() == '\n' || pairs.back() == '\r')) pairs.pop_back();
+  return "SHA256:" + pairs;
+}
+
 }  // namespace drelm::testing

@@ -23,4 +23,9 @@ bool OpenSslToolAvailable();
 TTestCertificate MakeTestCertificate(const std::filesystem::path& folder, const std::string& stem,
                                      const std::string& commonName, bool withAddress = true);
 
+// The certificate's SHA-256 fingerprint as the openssl program tells it:
+// "SHA256:" and 32 upper-case hex pairs joined by ':'. Throws
+// std::runtime_error when the tool fails.
+std::string TestCertificateFingerprint(const TTestCertificate& certificate);
+
 }  // namespace drelm::testing
