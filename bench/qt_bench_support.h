@@ -1,6 +1,6 @@
 #pragma once
-// What the Qt benchmarks share: a stopwatch, the peak resident set size, and
-// the offscreen platform (no display needed).
+// What the Qt benchmarks share: a stopwatch, the peak resident set size, the
+// offscreen platform (no display needed) and the desktop client's settings.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "platform/registry_file.h"
 
 namespace drelm::bench {
 
@@ -44,6 +47,16 @@ inline long CurrentRssKiB() {
 // QApplication is made (a local of main, so that it ends before the statics).
 inline void UseOffscreenPlatform() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// A settings store in a fresh data folder for the desktop client: no update
+// check, passive data connections, the local pane in the data folder.
+inline void WriteDesktopSettings(const std::filesystem::path& data) {
+  platform::TRegistryStore store;
+  store.SetValue("Software\\DrelmFTP", "AutoUpdateCheck", platform::DwordValue(0));
+  store.SetValue("Software\\DrelmFTP", "ProxyMode", platform::DwordValue(1));
+  store.SetValue("Software\\DrelmFTP", "LocalDir", platform::StringValue(data.string() + "/"));
+  platform::SaveStoreFile(data / "settings.store", store);
 }
 
 }  // namespace drelm::bench

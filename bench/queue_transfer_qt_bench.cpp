@@ -27,7 +27,6 @@
 #include "engine/job_kinds.h"
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
-#include "platform/registry_file.h"
 
 using namespace drelm;
 namespace fs = std::filesystem;
@@ -44,21 +43,12 @@ int FilesIn(const fs::path& folder) {
   return count;
 }
 
-// A fresh data folder: no update check, passive data connections.
-void WriteSettings(const fs::path& data) {
-  platform::TRegistryStore store;
-  store.SetValue("Software\\DrelmFTP", "AutoUpdateCheck", platform::DwordValue(0));
-  store.SetValue("Software\\DrelmFTP", "ProxyMode", platform::DwordValue(1));
-  store.SetValue("Software\\DrelmFTP", "LocalDir", platform::StringValue(data.string() + "/"));
-  platform::SaveStoreFile(data / "settings.store", store);
-}
-
 int Run(const std::string& url, const fs::path& target, int threads, int files) {
   std::error_code noTemp;
   std::string folder = (fs::temp_directory_path(noTemp) / "drelm-queue-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return 1;
   const fs::path data = folder;
-  WriteSettings(data);
+  bench::WriteDesktopSettings(data);
   // A message box would wait for a click: note it and close it.
   std::vector<std::string> boxes;
   QTimer boxWatch;

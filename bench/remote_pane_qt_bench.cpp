@@ -35,7 +35,6 @@
 #include "engine/drelm_control.h"
 #include "gui/desktop_client.h"
 #include "gui/main_window.h"
-#include "platform/registry_file.h"
 
 using namespace drelm;
 namespace fs = std::filesystem;
@@ -72,16 +71,6 @@ int ListCommands(const std::string& log) {
     for (const char* command : {"<- LIST", "<- NLST", "<- MLSD"})
       if (line.find(command) != std::string::npos) ++count;
   return count;
-}
-
-// A settings store in a fresh data folder: no update check, passive data
-// connections, the local pane in the data folder.
-void WriteSettings(const fs::path& data) {
-  platform::TRegistryStore store;
-  store.SetValue("Software\\DrelmFTP", "AutoUpdateCheck", platform::DwordValue(0));
-  store.SetValue("Software\\DrelmFTP", "ProxyMode", platform::DwordValue(1));
-  store.SetValue("Software\\DrelmFTP", "LocalDir", platform::StringValue(data.string() + "/"));
-  platform::SaveStoreFile(data / "settings.store", store);
 }
 
 class TBench {
@@ -180,7 +169,7 @@ bool TBench::Start() {
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/drelm-remote-pane-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) return Fail("no temporary folder");
   data_ = folder;
-  WriteSettings(data_);
+  bench::WriteDesktopSettings(data_);
 
   // A message box would wait for a click: record its text and close it.
   boxWatch_.setInterval(50);

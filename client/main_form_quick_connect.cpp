@@ -13,6 +13,7 @@
 #include "engine/job_kinds.h"
 #include "engine/proxy_mode.h"
 #include "engine/server_info.h"
+#include "engine/tls_mode.h"
 #include "engine/url_data.h"
 #include "platform/text_format.h"
 
@@ -96,6 +97,9 @@ bool TMainForm::QueueURLDownload(const std::string& text) {
     info->MaxLogin = 0;
     info->UseProxy = true;
     info->AssignURL(url);
+    // A new FTP server asks for TLS when it offers it, as a new connection
+    // from the connect dialog does; an ftps:// URL already chose implicit TLS.
+    if ((url.Flags & engine::jfHTTP) == 0 && !url.ImplicitTls) info->Tls = engine::tmExplicitIfOffered;
     account = DrelmControl1.AddServerInfo(std::move(info));
   }
   auto job = std::make_unique<engine::TFTPJob>();

@@ -179,12 +179,17 @@ TEST_F(Urls, AUrlBecomesAQueuedDownloadWithoutASession) {
   EXPECT_EQ(account->MaxLogin, 0);
   EXPECT_EQ(account->ConRetries, 1);  // from the settings
   EXPECT_EQ(account->Timeout, 5);
+  EXPECT_EQ(account->Tls, engine::tmExplicitIfOffered);
   const engine::TFTPJob& http = form.Queue().Job(1);
   EXPECT_NE(http.Flags & engine::jfHTTP, 0);
+  EXPECT_EQ(http.ServerInfo()->Tls, engine::tmPlain);
   EXPECT_EQ(http.FileName, "page.bin");
   // The same host, user and port share their account.
   EXPECT_EQ(form.Queue().Job(2).ServerInfo(), account);
   EXPECT_NE(http.ServerInfo(), account);
+  ASSERT_TRUE(form.QueueURLDownload("ftps://127.0.0.1/secure.bin"));
+  EXPECT_EQ(form.Queue().Job(3).ServerInfo()->Tls, engine::tmImplicit);
+  EXPECT_EQ(form.Queue().Job(3).ServerInfo()->Port, 990);
 }
 
 TEST_F(Urls, TextsThatNameNoFileAreNotQueued) {
