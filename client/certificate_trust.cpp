@@ -3,21 +3,17 @@
 #include "client/tls_trust_store.h"
 #include "engine/drelm_control.h"
 #include "engine/server_info.h"
+#include "engine/text_tools.h"
 #include "transport/tls_certificate.h"
 
 namespace drelm::client {
 
 namespace {
 
-// Accounts keep host names in lower case; so do both lists.
-std::string LowerHost(std::string host) {
-  for (char& c : host)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return host;
-}
-
+// Accounts keep host names in lower case; so does the list of this run
+// (the store file lower-cases its own).
 std::string Key(const std::string& host, std::uint16_t port) {
-  return LowerHost(host) + ":" + std::to_string(port);
+  return engine::AsciiLowerCopy(host) + ":" + std::to_string(port);
 }
 
 }  // namespace
@@ -31,7 +27,7 @@ std::string TCertificateTrust::TrustedAlways(const std::string& host, std::uint1
   if (storeFile_.empty()) return {};
   TTlsTrustStore store;
   if (!store.Load(storeFile_)) return {};
-  return store.Find(LowerHost(host), port);
+  return store.Find(host, port);
 }
 
 void TCertificateTrust::TrustOnce(const std::string& host, std::uint16_t port,
@@ -52,7 +48,7 @@ bool TCertificateTrust::TrustAlways(const std::string& host, std::uint16_t port,
     error = "cannot read " + storeFile_.string();
     return false;
   }
-  if (!store.Trust(LowerHost(host), port, fingerprint)) {
+  if (!store.Trust(host, port, fingerprint)) {
     error = "this certificate cannot be kept for " + Key(host, port);
     return false;
   }

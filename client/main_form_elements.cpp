@@ -2,12 +2,15 @@
 // status bar, with their captions, tags, hints and shortcuts, and how they
 // look: the buttons that stay down, the separators, the icons.
 #include "client/main_form.h"
+#include "forms/menu_entries.h"
 
 namespace drelm::client {
 
+using forms::AddMenuItems;
 using forms::TElement;
 using forms::TElementIcon;
 using forms::TElementKind;
+using forms::TMenuEntry;
 
 namespace {
 
@@ -51,16 +54,6 @@ constexpr TToolButtonEntry kToolButtons[] = {
      false},
     {main_names::kTimerButton, "Timer", "Queue timer", 0, TElementIcon::Timer, false, true},
     {main_names::kQuitButton, "Quit", "Quit", 0, TElementIcon::Quit, false, false},
-};
-
-// A menu as a list of (name, caption, shortcut, tag, children, toggle).
-struct TMenuEntry {
-  const char* Name;
-  const char* Caption;
-  const char* ShortCut = "";
-  int Tag = 0;
-  std::vector<TMenuEntry> Items = {};
-  bool Toggle = false;  // shows a check mark while on
 };
 
 std::vector<TMenuEntry> MainMenuEntries() {
@@ -148,21 +141,6 @@ std::vector<TMenuEntry> TrayMenuEntries() {
           {main_names::kTrayUrlSnatcherItem, "URL Snatcher", "", 0, {}, true},
           {main_names::kTraySeparator, "-"},
           {main_names::kTrayShutdownItem, "Shutdown"}};
-}
-
-void AddMenuItems(forms::TForm& form, const std::vector<TMenuEntry>& items, const std::string& owner) {
-  for (const TMenuEntry& entry : items) {
-    TElement item;
-    item.Name = entry.Name;
-    item.Kind = TElementKind::MenuItem;
-    item.Owner = owner;
-    item.Caption = entry.Caption;
-    item.ShortCut = entry.ShortCut;
-    item.Tag = entry.Tag;
-    item.Toggle = entry.Toggle;
-    form.Add(std::move(item));
-    AddMenuItems(form, entry.Items, entry.Name);
-  }
 }
 
 TElement& AddList(forms::TForm& form, const char* name, const char* owner, std::vector<std::string> columns,

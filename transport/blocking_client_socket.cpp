@@ -140,30 +140,30 @@ void TBlockingClientSocket::FailTls(const char* what) {
 }
 
 template <class TStep>
-bool TBlockingClientSocket::RunTlsStep(TStep step, bool mayWaitFirst) {
+TTlsStep TBlockingClientSocket::StepTlsUntilItEnds(TStep step, bool mayWaitFirst) {
   bool wait = mayWaitFirst;
   bool forRead = true;
   for (;;) {
     if (wait && platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) != platform::TWaitResult::Ready)
       Fail(TSocketFailure::TimedOutOrAborted);
-    switch (step()) {
-      case TTlsStep::Done:
-        return true;
-      case TTlsStep::Closed:
-        return false;
-      case TTlsStep::WantRead:
-        forRead = true;
-        wait = true;
-        break;
-      case TTlsStep::WantWrite:
-        forRead = false;
-        wait = true;
-        break;
-      case TTlsStep::Failed:
-        // A peer that went away is a reset connection, as without TLS.
-        if (tls_->ErrorText() == kTlsPeerClosedText) Fail(TSocketFailure::ConnectionReset);
-        FailTls(kTlsStreamFailedText);
-    }
+    const TTlsStep result = step();
+    if (result != TTlsStep::WantRead && result != TTlsStep::WantWrite) return result;
+    forRead = result == TTlsStep::WantRead;
+    wait = true;
+  }
+}
+
+template <class TStep>
+bool TBlockingClientSocket::RunTlsStep(TStep step, bool mayWaitFirst) {
+  switch (StepTlsUntilItEnds(step, mayWaitFirst)) {
+    case TTlsStep::Done:
+      return true;
+    case TTlsStep::Closed:
+      return false;
+    default:
+      // A peer that went away is a reset connection, as without TLS.
+      if (tls_->ErrorText() == kTlsPeerClosedText) Fail(TSocketFailure::ConnectionReset);
+      FailTls(kTlsStreamFailedText);
   }
 }
 
@@ -181,33 +181,10 @@ void TBlockingClientSocket::StartTls(const TTlsContext& context, const TTlsSessi
     Reset();
     throw ESocketException(error.what());
   }
-  bool done = false;
-  bool wait = AbortMayBePending();
-  bool forRead = true;
-  while (!done) {
-    if (wait && platform::WaitForHandle(handle_, forRead, TimeoutMs(Timeout)) != platform::TWaitResult::Ready)
-      Fail(TSocketFailure::TimedOutOrAborted);
-    switch (tls_->Handshake()) {
-      case TTlsStep::Done:
-        done = true;
-        break;
-      case TTlsStep::WantRead:
-        forRead = true;
-        wait = true;
-        break;
-      case TTlsStep::WantWrite:
-        forRead = false;
-        wait = true;
-        break;
-      case TTlsStep::Closed:
-      case TTlsStep::Failed:
-        FailTls(kTlsHandshakeFailedText);
-    }
-  }
+  if (StepTlsUntilItEnds([this] { return tls_->Handshake(); }, AbortMayBePending()) != TTlsStep::Done)
+    FailTls(kTlsHandshakeFailedText);
   tlsPeer_ = tls_->Peer();
 }
-
-TTlsSession TBlockingClientSocket::TlsSession() const { return tls_ ? tls_->Session() : TTlsSession(); }
 
 int TBlockingClientSocket::TakeBuffered(void* buffer, int size, bool peek) {
   const std::size_t count = std::min(Buffered(), static_cast<std::size_t>(size));

@@ -107,8 +107,6 @@ class TBlockingClientSocket {
   bool TlsActive() const { return tls_ != nullptr; }
   // What the handshake found out; empty values without TLS.
   const TTlsPeer& TlsPeer() const { return tlsPeer_; }
-  // The session to offer to a connection that should resume this one's.
-  TTlsSession TlsSession() const;
 
   // Takes over the connection of `source` with its buffered bytes, which is
   // left not connected, and copies Addr, the remote address, LocalAddr, Host and SpeedLimit; Port and
@@ -126,8 +124,13 @@ class TBlockingClientSocket {
   // Takes up to `size` buffered bytes (only copies them when peeking).
   int TakeBuffered(void* buffer, int size, bool peek);
 
-  // One TLS step with the socket's waits around it; false when the peer
-  // closed the TLS session in order.
+  // Repeats a TLS step, waiting on the socket in between as the step asks,
+  // until it is done, closed or failed; the socket's time-out and abort
+  // request end a wait.
+  template <class TStep>
+  TTlsStep StepTlsUntilItEnds(TStep step, bool mayWaitFirst);
+  // One TLS read or write step with the socket's waits around it; false when
+  // the peer closed the TLS session in order.
   template <class TStep>
   bool RunTlsStep(TStep step, bool mayWaitFirst);
   [[noreturn]] void FailTls(const char* what);

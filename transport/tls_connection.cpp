@@ -255,10 +255,4 @@ TTlsPeer TTlsConnection::Peer() const {
   return peer;
 }
 
-TTlsSession TTlsConnection::Session() const {
-  SSL_SESSION* session = SSL_get1_session(ssl_);
-  if (!session) return {};
-  return TTlsSession(session, SSL_SESSION_free);
-}
-
 }  // namespace drelm::transport

@@ -59,8 +59,6 @@ class TTlsConnection {
 
   // After the handshake.
   TTlsPeer Peer() const;
-  // The session to offer to the next connection (its latest ticket).
-  TTlsSession Session() const;
   // Why the last step failed.
   const std::string& ErrorText() const { return error_; }
 
