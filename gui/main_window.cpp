@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -22,7 +24,6 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +37,7 @@
 #include "gui/list_input.h"
 #include "gui/list_view.h"
 #include "gui/menu_items.h"
+#include "gui/paint_pacer.h"
 #include "gui/qt_colors.h"
 #include "gui/status_panels.h"
 #include "gui/thread_display_widget.h"
@@ -47,6 +49,9 @@ using forms::TElement;
 using forms::TElementKind;
 
 namespace {
+
+// The shortest time between two repaints of a busy window (60 a second).
+constexpr int kRepaintIntervalMs = 16;
 
 // Icons of the desktop's theme for the elements' pictures, with the style's
 // own as fallback; a picture without a theme name takes the style's own.
@@ -111,6 +116,9 @@ QIcon IconOf(const QStyle* style, forms::TElementIcon icon) {
 TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), images_(style()) {
   setObjectName(main_names::kForm);
   resize(1024, 700);
+  // While transfers run, the queue, the log and the thread panel change with
+  // every worker's step: the window repaints at most 60 times a second.
+  new TPaintPacer(this, kRepaintIntervalMs);
   BuildMenus();
   BuildToolBar();
 
@@ -133,10 +141,10 @@ TMainWindow::TMainWindow(client::TMainForm& form) : form_(form), binder_(form), 
   horizontal_->setStretchFactor(0, 2);
   horizontal_->setStretchFactor(1, 3);
   horizontal_->setStretchFactor(2, 3);
-  log_ = new QTextEdit(vertical_);
+  log_ = new QPlainTextEdit(vertical_);
   log_->setObjectName(main_names::kLogBox);
   log_->setReadOnly(true);
-  log_->setLineWrapMode(QTextEdit::NoWrap);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont bold = log_->font();
   bold.setBold(true);
   log_->setFont(bold);
@@ -479,22 +487,34 @@ void TMainWindow::SetApplicationTitle(const std::string& title) {
   if (tray_) tray_->setToolTip(ToQString(title));
 }
 
+// The log's edits run in edit blocks: outside one, each cursor move lays out
+// its line to keep the cursor's column, which made a line cost more than
+// the rest of a finished transfer's bookkeeping.
 void TMainWindow::AppendLogLine(const std::string& text, settings::TColor color) {
   QTextCursor cursor(log_->document());
+  cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
   format.setForeground(ToQColor(color));
   if (!log_->document()->isEmpty()) cursor.insertBlock();
   cursor.insertText(ToQString(text), format);
-  log_->setTextCursor(cursor);
-  log_->ensureCursorVisible();
+  cursor.endEditBlock();
+  // The newest line comes into view at the bottom.
+  log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
 void TMainWindow::DeleteFirstLogLine() {
-  QTextCursor cursor(log_->document()->firstBlock());
-  cursor.select(QTextCursor::BlockUnderCursor);
-  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+  const QTextBlock first = log_->document()->firstBlock();
+  const QTextBlock second = first.next();
+  if (!second.isValid()) {
+    log_->clear();
+    return;
+  }
+  QTextCursor cursor(first);
+  cursor.beginEditBlock();
+  cursor.setPosition(second.position(), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
+  cursor.endEditBlock();
 }
 
 settings::TWindowSize TMainWindow::WindowSize() const {

@@ -18,7 +18,7 @@ class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QToolBar;
 
 namespace drelm::gui {
@@ -110,7 +110,7 @@ class TMainWindow : public QMainWindow, public client::TMainView {
   QSplitter* vertical_ = nullptr;
   QSplitter* horizontal_ = nullptr;
   QTabWidget* tabs_ = nullptr;
-  QTextEdit* log_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
   TStatusPanels* status_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;

@@ -13,11 +13,28 @@
 
 namespace drelm::gui {
 
+namespace {
+
+// The most heights kept: a few per panel of the most workers there can be.
+constexpr std::size_t kMostMeasuredTexts = 128;
+
+}  // namespace
+
 int TQtTextMeasure::WrappedHeight(std::string_view text, int width) const {
   if (text.empty()) return 0;
-  const QFontMetrics metrics(widget_.font());
-  const QString shown = ToQString(std::string(text));
-  return metrics.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 4), Qt::TextWordWrap, shown).height();
+  if (widget_.font() != measuredFont_) {
+    heights_.clear();
+    measuredFont_ = widget_.font();
+  }
+  std::pair<int, std::string> key{std::max(width, 1), std::string(text)};
+  if (const auto known = heights_.find(key); known != heights_.end()) return known->second;
+  const QFontMetrics metrics(measuredFont_);
+  const int height =
+      metrics.boundingRect(QRect(0, 0, key.first, INT_MAX / 4), Qt::TextWordWrap, ToQString(key.second))
+          .height();
+  if (heights_.size() >= kMostMeasuredTexts) heights_.clear();
+  heights_.emplace(std::move(key), height);
+  return height;
 }
 
 namespace {

@@ -4,11 +4,15 @@
 // background, so that refreshes several times a second do not flicker. A
 // right-button release asks the logic for the worker under the point and
 // opens the thread menu. Main thread only.
+#include <QFont>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "client/drelm_display.h"
 #include "client/thread_display_view.h"
@@ -19,7 +23,9 @@ class TMainForm;
 
 namespace drelm::gui {
 
-// Measures word-wrapped text in a widget's font.
+// Measures word-wrapped text in a widget's font. Every refresh and every
+// paint lays out all panels, and most panels' texts have not changed since
+// the last time: the heights measured last are kept, per font.
 class TQtTextMeasure final : public client::TTextMeasure {
  public:
   explicit TQtTextMeasure(const QWidget& widget) : widget_(widget) {}
@@ -27,6 +33,8 @@ class TQtTextMeasure final : public client::TTextMeasure {
 
  private:
   const QWidget& widget_;
+  mutable QFont measuredFont_;
+  mutable std::map<std::pair<int, std::string>, int, std::less<>> heights_;
 };
 
 // The icon of a panel state (0 to 13), drawn for the device pixel ratio.

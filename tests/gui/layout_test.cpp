@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -63,7 +63,7 @@ TEST_F(QtLayout, FocusingAPaneColoursItsStripAndLeavingItGivesTheButtonFaceBack)
   TMainWindow& window = Show();
   auto* local = window.findChild<QTreeView*>(main_names::kLocalList);
   auto* strip = window.findChild<QLabel*>(main_names::kLocalHeader);
-  auto* log = window.findChild<QTextEdit*>(main_names::kLogBox);
+  auto* log = window.findChild<QPlainTextEdit*>(main_names::kLogBox);
   ASSERT_TRUE(local && strip && log);
   const QColor face = StripColour(strip);
   ASSERT_NE(face, QColor(0, 128, 255));

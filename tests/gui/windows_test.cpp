@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -15,7 +16,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTimerEvent>
@@ -181,7 +181,7 @@ TEST_F(QtWindows, ToolBarsAndMenusShowTheirTogglesAndSeparators) {
 TEST_F(QtWindows, LogBoxShowsLinesInTheirColoursAndKeepsOneHundredAndOne) {
   TMainWindow& window = Start().Window();
   drelm::client::TMainForm& form = client->Program().MainForm();
-  auto* log = Named<QTextEdit>(&window, main_names::kLogBox);
+  auto* log = Named<QPlainTextEdit>(&window, main_names::kLogBox);
   form.AddLogLine("! broken");
   form.AddLogLine("> LIST");
   const QTextBlock last = log->document()->lastBlock();
