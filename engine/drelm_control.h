@@ -109,8 +109,9 @@ class TDrelmControl final : public TDrelmOwner, public TDrelmControlEvents {
   TControlPauses Pauses;
 
   // Whether workers hand each step over to the main thread: every command
-  // sent (1133), every reply (1130), every change of state (1145) and the
-  // start of a transfer (1128, 1135). A front end that shows none of these
+  // sent (1133), every reply (1130) and every change of state (1145); the
+  // start of a transfer (1128, 1135) raises no event and is never handed
+  // over. A front end that shows none of these
   // turns it off; OnSendCommand, OnResponse and the state's OnChange then do
   // not fire, and each step costs the worker no wait for the main thread.
   // Read by the workers' threads: may be changed at any time.

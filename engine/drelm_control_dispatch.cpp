@@ -94,6 +94,8 @@ bool IsStep(int code) {
 }  // namespace
 
 bool TDrelmControl::Wants(int code) const {
+  // The start of a transfer raises no event: nothing waits for it.
+  if (code == ncDownloadBegins || code == ncUploadBegins) return false;
   return !IsStep(code) || StepEvents.load(std::memory_order_relaxed);
 }
 
@@ -111,7 +113,8 @@ void TDrelmControl::Deliver(int code, TDrelm& worker, TFTPJob* job) {
 void TDrelmControl::DeliverAll(TDrelm& worker, std::span<const TNotice> notices) {
   inbox_.Call([&] {
     for (const TNotice& notice : notices) {
-      if (!Wants(notice.Code) || !NoticeStillDue(notice, worker)) continue;
+      const bool due = TakeUpNotice(notice, worker);
+      if (!due || !Wants(notice.Code)) continue;
       try {
         Dispatch(notice.Code, worker, notice.Job);
       } catch (...) {

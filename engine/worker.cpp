@@ -159,9 +159,16 @@ void TDrelm::FlushNotices() {
 void TDrelm::HandOverHeld(const TNotice* last) {
   std::vector<TNotice> notices;
   notices.reserve(held_.size() + 1);
-  for (const THeldNotice& held : held_) notices.push_back({held.Code, held.Job ? held.Job.get() : &Job});
+  int state = TNotice::kNoState;
+  for (const THeldNotice& held : held_) {
+    notices.push_back({held.Code, held.Job ? held.Job.get() : &Job, held.State});
+    if (held.State != TNotice::kNoState) state = held.State;
+  }
   if (last != nullptr) notices.push_back(*last);
   owner_->DeliverAll(*this, notices);
+  // The owner took the changes up one by one; whatever it made of them, the
+  // last is the worker's state now.
+  if (state != TNotice::kNoState) progress_.State = static_cast<std::uint8_t>(state);
   held_.clear();
   ownJobHeld_ = false;
   if (clearProgressDue_) ClearProgress();
@@ -208,8 +215,14 @@ void TDrelm::CheckWalkGoesOn() {
 }
 
 void TDrelm::SetState(TWorkerState state) {
-  // An owner that follows the states sees a held end in the state it came in.
-  if (owner_->Wants(ncStateChanged)) FlushNotices();
+  // An owner that follows the states sees a held end in the state it came
+  // in: the change waits with it, takes effect as the owner comes to it,
+  // and goes over with the next notification (the job loop's next step or
+  // request for work) instead of costing a hand-over of its own.
+  if (!held_.empty() && owner_->Wants(ncStateChanged)) {
+    held_.push_back({ncStateChanged, nullptr, state});
+    return;
+  }
   progress_.State = state;
   Notify(ncStateChanged);
 }

@@ -14,7 +14,9 @@
 // A few notifications are held back briefly (HoldNotice) and go over
 // together with the next one, so that a stream of small jobs does not cost a
 // hand-over per event: the end of a transfer travels with the request for
-// the next job, and the jobs a walk makes travel a folder at a time.
+// the next job, and the jobs a walk makes travel a folder at a time. A change
+// of state while notices are held waits with them and takes effect in the
+// hand-over, as the owner comes to it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -238,6 +240,8 @@ class TDrelm {
 
   // The HTTP retrieval runs in place of the log-on and uses the transfer helpers.
   friend class THttpRetrieval;
+  // Sets the state a held change brings, in the owner's thread during the hand-over.
+  friend bool TakeUpNotice(const TNotice& notice, TDrelm& worker);
 
   void Run();
   // Stops the program in a debug build when the thread has been started.
@@ -357,6 +361,7 @@ class TDrelm {
   struct THeldNotice {
     int Code;
     std::unique_ptr<TFTPJob> Job;
+    int State = TNotice::kNoState;
   };
   std::vector<THeldNotice> held_;
   bool ownJobHeld_ = false;        // a held notice is about Job

@@ -12,16 +12,24 @@ namespace drelm::engine {
 class TDrelm;
 class TFTPJob;
 
-// One notification of a worker: its code and the job it is about.
+// One notification of a worker: its code, the job it is about and, for a
+// change of state that waited with others (1145), the state it brings.
 struct TNotice {
   int Code;
   TFTPJob* Job;
+  int State = kNoState;
+  static constexpr int kNoState = -1;
 };
 
-// A worker asks for work (1138) only when it is idle and not told to stop:
-// in a batch, a request that follows a handler that gave it a job, or
-// stopped it, is dropped as the worker would not have sent it.
-bool NoticeStillDue(const TNotice& notice, const TDrelm& worker);
+// The owner's thread calls this for each notice of a batch, in order, right
+// before it would handle it, and also for a notice it does not handle: the
+// worker takes the state the notice brings, so that a handler sees the end
+// of a job in the state the job ran in and the notices after a change in
+// the new one. The result says whether the notice is still due: a worker
+// asks for work (1138) only when it is idle and not told to stop, so a
+// request that follows a handler that gave it a job, or stopped it, is
+// dropped as the worker would not have sent it.
+bool TakeUpNotice(const TNotice& notice, TDrelm& worker);
 
 class TDrelmOwner {
  public:
@@ -31,10 +39,10 @@ class TDrelmOwner {
   virtual void Deliver(int code, TDrelm& worker, TFTPJob* job) = 0;
   // Several notifications of one worker, handled in order in one hand-over
   // (one wait for the owner's thread instead of one per notification); each
-  // goes only while NoticeStillDue.
+  // is taken up (TakeUpNotice) and goes only while it is still due.
   virtual void DeliverAll(TDrelm& worker, std::span<const TNotice> notices) {
     for (const TNotice& notice : notices)
-      if (NoticeStillDue(notice, worker)) Deliver(notice.Code, worker, notice.Job);
+      if (TakeUpNotice(notice, worker)) Deliver(notice.Code, worker, notice.Job);
   }
   // False for a notification the owner does nothing with at present: the
   // worker need not hand it over at all.
@@ -55,7 +63,7 @@ class TInboxOwner : public TDrelmOwner {
   void DeliverAll(TDrelm& worker, std::span<const TNotice> notices) override {
     inbox_.Call([&] {
       for (const TNotice& notice : notices)
-        if (NoticeStillDue(notice, worker)) Handle(notice.Code, worker, notice.Job);
+        if (TakeUpNotice(notice, worker)) Handle(notice.Code, worker, notice.Job);
     });
   }
   platform::TSyncInbox& Inbox() { return inbox_; }

@@ -61,7 +61,7 @@ class TBatchRecordingOwner final : public TDrelmOwner {
   void DeliverAll(TDrelm& worker, std::span<const TNotice> notices) override {
     std::vector<int> batch;
     for (const TNotice& notice : notices) {
-      if (!NoticeStillDue(notice, worker)) continue;
+      if (!TakeUpNotice(notice, worker)) continue;
       batch.push_back(notice.Code);
       Handle(notice.Code, worker, notice.Job);
     }
@@ -69,7 +69,9 @@ class TBatchRecordingOwner final : public TDrelmOwner {
     if (!batch.empty()) batches_.push_back(std::move(batch));
     if (notices.back().Code == ncThreadEnds) ended_.Set();
   }
-  bool Wants(int code) const override { return !IsStep(code); }
+  bool Wants(int code) const override { return !IsStep(code) || (WantsStates && code == ncStateChanged); }
+  // Takes the changes of state (1145) too, as the desktop client does.
+  bool WantsStates = false;
 
   bool WaitForThreadEnd() { return ended_.WaitFor(5000); }
   std::vector<std::vector<int>> Batches() const {
@@ -168,6 +170,48 @@ TEST(WorkerHeldNotices, TheEndOfEachDownloadGoesOverWithTheNextRequestForWork) {
   // Two ends, each in the hand-over that also asks for the next job.
   EXPECT_THAT(run.Owner.BatchesWith(ncDownloadDone),
               ElementsAre(ElementsAre(ncDownloadDone, ncNeedJob), ElementsAre(ncDownloadDone, ncNeedJob)));
+}
+
+TEST(WorkerHeldNotices, AnOwnerThatFollowsTheStatesSeesTheEndInTheJobsStateAndTheIdleStateInTheSameHandOver) {
+  TRun run;
+  run.Owner.WantsStates = true;
+  run.Tree.AddFile("/pub/a.bin", "first file");
+  run.Tree.AddFile("/pub/b.bin", "second");
+  run.Owner.Queue(run.Job(jkDownload, "/pub/", "a.bin", 10));
+  run.Owner.Queue(run.Job(jkDownload, "/pub/", "b.bin", 6));
+  struct TSeen {
+    int Code;
+    int State;
+    std::int64_t Bytes;
+  };
+  std::vector<TSeen> seen;
+  run.Owner.React = [&](int code, TDrelm& worker) {
+    seen.push_back({code, worker.Progress().State.load(), worker.Progress().BytesReceived.load()});
+  };
+  ASSERT_TRUE(run.RunAll());
+  EXPECT_EQ(ReadFile(run.Folder / "b.bin"), "second");
+
+  // The end, the change to idle and the request for work: one hand-over each time.
+  EXPECT_THAT(run.Owner.BatchesWith(ncDownloadDone),
+              ElementsAre(ElementsAre(ncDownloadDone, ncStateChanged, ncNeedJob),
+                          ElementsAre(ncDownloadDone, ncStateChanged, ncNeedJob)));
+  // Each handler sees the state and the figures of its own moment.
+  std::vector<std::int64_t> endBytes;
+  for (std::size_t i = 0; i + 2 < seen.size(); ++i) {
+    if (seen[i].Code != ncDownloadDone) continue;
+    EXPECT_EQ(seen[i].State, wsDownloading) << "the end is seen in the state the job ran in";
+    endBytes.push_back(seen[i].Bytes);
+    ASSERT_EQ(seen[i + 1].Code, ncStateChanged);
+    EXPECT_EQ(seen[i + 1].State, wsIdle);
+    EXPECT_EQ(seen[i + 1].Bytes, 0) << "an idle worker shows no transfer's figures";
+    EXPECT_EQ(seen[i + 2].State, wsIdle);
+  }
+  EXPECT_THAT(endBytes, ElementsAre(10, 6));
+  // A job's start is a change the owner sees before its first step.
+  const auto starts = std::count_if(seen.begin(), seen.end(), [](const TSeen& s) {
+    return s.Code == ncStateChanged && s.State == wsDownloading;
+  });
+  EXPECT_EQ(starts, 2);
 }
 
 TEST(WorkerHeldNotices, AHandlerOfTheEndThatGivesWorkOrStopsTheWorkerTakesThePlaceOfTheRequest) {
