@@ -312,11 +312,9 @@ void TDrelm::Run() {
     // lines: a line break in them fails the worker before it connects.
     if (ServerInfoHoldsCommandBreak(*ServerInfo) || ((Job.Flags & jfHTTP) && JobHoldsCommandBreak(Job)))
       throw EDrelmException(CommandBreakText("log-on refused: a log-on field or name"));
-    const bool throughProxy =
-        settings_.UseProxy && (settings_.ProxyMode == pmUSER || settings_.ProxyMode == pmUSERLogin);
     if (Job.Flags & jfHTTP)
       THttpRetrieval(*this).Run();
-    else if (throughProxy ? LogOnThroughProxy() : LogOnDirectly())
+    else if (ThroughProxy() ? LogOnThroughProxy() : LogOnDirectly())
       RunJobs();
   } catch (const std::exception& error) {
     failure = error.what();

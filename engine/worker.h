@@ -261,6 +261,14 @@ class TDrelm {
   bool RunLogonAttempts(const std::function<void()>& attempt, bool direct);
   bool LogOnDirectly();
   bool LogOnThroughProxy();
+  // Through an FTP proxy that takes the target in the user name (USER
+  // user@host, or the proxy's own log-on first): the control connection
+  // goes to the proxy of the settings (throws EConvertError for a port that
+  // is not a number), and after the proxy's greeting the log-on names the
+  // account's server.
+  bool ThroughProxy() const;
+  void AimControlAtProxy();
+  void LogOnAtProxy();
   void LogOnAs(const std::string& userCommand, const std::string& password, bool forProxy);
   // TYPE I, REST 1, REST 0 and SYST in one write, followed in the same
   // write by `followUp` when given (its reply is left for the caller).

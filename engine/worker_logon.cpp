@@ -115,25 +115,37 @@ bool TDrelm::LogOnDirectly() {
       /*direct=*/true);
 }
 
-bool TDrelm::LogOnThroughProxy() {
-  SetState(wsConnecting);
+bool TDrelm::ThroughProxy() const {
+  return settings_.UseProxy && (settings_.ProxyMode == pmUSER || settings_.ProxyMode == pmUSERLogin);
+}
+
+void TDrelm::AimControlAtProxy() {
   // A port that is not a number escapes the logon and ends the worker.
   const std::string proxyPortText = SeparatedField(settings_.ProxyServer, 2);
   const auto proxyPort = StrToInt(proxyPortText);
   if (proxyPort < 0 || proxyPort > 65535) throw EConvertError("'" + proxyPortText + "' is not a valid port");
-  const std::string proxyUser = SeparatedField(settings_.ProxyServer, 3);
-  const std::string proxyPassword = SeparatedField(settings_.ProxyServer, 4);
+  controlSocket_->Host = SeparatedField(settings_.ProxyServer, 1);
+  controlSocket_->Port = static_cast<std::uint16_t>(proxyPort);
+}
+
+void TDrelm::LogOnAtProxy() {
+  if (ReadReply() != 2) throw EDrelmException(fsLoginNotPossible);
+  if (settings_.ProxyMode == pmUSERLogin)
+    LogOnAs(CommandLine("USER", SeparatedField(settings_.ProxyServer, 3)),
+            SeparatedField(settings_.ProxyServer, 4), true);
+  std::string target = CommandLine("USER", ServerInfo->Username);
+  target.append(1, '@').append(ServerInfo->Hostname);
+  if (ServerInfo->Port != 21) target.append(1, ' ').append(std::to_string(ServerInfo->Port));
+  LogOnAs(target, ServerInfo->Password, false);
+}
+
+bool TDrelm::LogOnThroughProxy() {
+  SetState(wsConnecting);
+  AimControlAtProxy();
   // The proxy would see the encrypted session's end: TLS that the account
   // demands cannot be had this way.
   if (ServerInfo->Tls == tmExplicitRequired || ServerInfo->Tls == tmImplicit)
     throw EDrelmException(kTlsThroughProxyText);
-  controlSocket_->Host = SeparatedField(settings_.ProxyServer, 1);
-  controlSocket_->Port = static_cast<std::uint16_t>(proxyPort);
-
-  std::string target = CommandLine("USER", ServerInfo->Username);
-  target.append(1, '@').append(ServerInfo->Hostname);
-  if (ServerInfo->Port != 21) target.append(1, ' ').append(std::to_string(ServerInfo->Port));
-
   return RunLogonAttempts(
       [&] {
         Notify(ncConnecting);
@@ -142,9 +154,7 @@ bool TDrelm::LogOnThroughProxy() {
         controlSocket_->Open();
         SetState(wsConnecting);
         Notify(ncConnected);
-        if (ReadReply() != 2) throw EDrelmException(fsLoginNotPossible);
-        if (settings_.ProxyMode == pmUSERLogin) LogOnAs(CommandLine("USER", proxyUser), proxyPassword, true);
-        LogOnAs(target, ServerInfo->Password, false);
+        LogOnAtProxy();
       },
       /*direct=*/false);
 }

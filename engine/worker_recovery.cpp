@@ -18,9 +18,7 @@ constexpr std::size_t kReasonLimit = 200;
 }  // namespace
 
 bool TDrelm::MayRetry(const std::exception& error, int retry) const {
-  const bool throughProxy =
-      settings_.UseProxy && (settings_.ProxyMode == pmUSER || settings_.ProxyMode == pmUSERLogin);
-  return retry < settings_.TransientRetries && !throughProxy && !Terminated() &&
+  return retry < settings_.TransientRetries && !Terminated() &&
          IsTransientFailure(error, report_.LastResponse);
 }
 
@@ -47,16 +45,23 @@ bool TDrelm::ReconnectAfterTransientFailure(int retry, const std::string& reason
   if (Terminated()) return false;
   try {
     SetState(wsConnecting);
-    controlSocket_->Host = ServerInfo->Hostname;
-    controlSocket_->Port = ServerInfo->Port;
-    controlSocket_->Open();
-    if (ServerInfo->Tls == tmImplicit) StartControlTls();
-    if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
-    if (!StartTlsAfterGreeting() && hadTls && !controlSocket_->TlsActive()) {
-      logonHopeless_ = true;
-      throw EDrelmException(kTlsNotOfferedText);
+    if (ThroughProxy()) {
+      // The same way as the first log-on: the target travels in the user name.
+      AimControlAtProxy();
+      controlSocket_->Open();
+      LogOnAtProxy();
+    } else {
+      controlSocket_->Host = ServerInfo->Hostname;
+      controlSocket_->Port = ServerInfo->Port;
+      controlSocket_->Open();
+      if (ServerInfo->Tls == tmImplicit) StartControlTls();
+      if (ReadReply() != 2) throw EDrelmException(fsServerNotReady);
+      if (!StartTlsAfterGreeting() && hadTls && !controlSocket_->TlsActive()) {
+        logonHopeless_ = true;
+        throw EDrelmException(kTlsNotOfferedText);
+      }
+      LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
     }
-    LogOnAs(CommandLine("USER", ServerInfo->Username), ServerInfo->Password, false);
     ProtectDataChannel();
     // Back into the current directory, in the probes' write.
     ProbeRestartAndSystem(report_.CurrentDir.empty() ? std::string() : "CWD " + report_.CurrentDir);

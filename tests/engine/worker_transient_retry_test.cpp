@@ -160,6 +160,49 @@ TEST(WorkerTransientRetry, AFileArrivesWholeAfterEachKindOfTransientFailureInBot
   }
 }
 
+TEST(WorkerTransientRetry, ThroughAnFtpProxyTheRetryLogsOnThroughTheProxyAgain) {
+  const std::string content = PatternBytes(12000, 7);
+  const std::string target = "anonymous@ftp.example.org 2121";
+  for (const TProxyMode mode : {pmUSER, pmUSERLogin}) {
+    SCOPED_TRACE(mode == pmUSER ? "USER user@host" : "the proxy's own log-on first");
+    const auto greeting = [&] {
+      TFtpScript script = TFtpScript().Reply("220 Proxy ready");
+      if (mode == pmUSERLogin)
+        script.On("USER proxyuser", "331 Proxy password").On("PASS proxypw", "230 Proxy ok");
+      return script;
+    };
+    TScriptedFtpServer proxy;
+    proxy.AddConnection(LogOnAfterGreeting(greeting(), target)
+                            .ExpectPort()
+                            .On("RETR /pub/f", "421 Service not available")
+                            .CloseControl());
+    TFtpScript again = greeting()
+                           .On("USER " + target, "331 Password please")
+                           .On("PASS guest@example.com", "230 Logged on")
+                           .On("TYPE I", "200 Type set to I")
+                           .On("REST 1", "350 Restarting at 1")
+                           .On("REST 0", "350 Restarting at 0")
+                           .On("SYST", "215 UNIX Type: L8")
+                           .On("CWD /home/ftp/", "250 Okay");
+    proxy.AddConnection(WholeDownload(std::move(again), false, content));
+    proxy.Start();
+    TTempFolder folder;
+    TWorkerHarness h("ftp.example.org", 2121);
+    UseRetries(h);
+    h.Info.UseProxy = true;
+    h.Info.Mode = mode;
+    h.Info.ProxyServer = "127.0.0.1:" + std::to_string(proxy.Port()) + ":proxyuser:proxypw";
+    TFTPJob job;
+    h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", "f", 12000));
+    h.Start();
+    ASSERT_TRUE(h.RunUntilCode(ncDownloadDone));
+    EXPECT_EQ(proxy.WaitDone(), "");
+    EXPECT_EQ(proxy.ConnectionCount(), 2u);
+    EXPECT_EQ(h.Count(ncDownloadFailed), 0);
+    EXPECT_EQ(ReadFile(folder / "f"), content);
+  }
+}
+
 TEST(WorkerTransientRetry, ABrokenTransferResumesOnTheNewConnection) {
   const std::string content = PatternBytes(20000, 5);
   TScriptedFtpServer server;
