@@ -183,6 +183,11 @@ class TDrelm {
   // Data connections: PASV or PORT before the command, then connect or accept.
   bool PassiveMode() const { return settings_.UseProxy && settings_.ProxyMode == pmPASV; }
   void PrepareData();
+  // PrepareData, then `command`, whose reply comes back in `reply` and whose
+  // reply class (as ReadReply's) is returned: in passive mode with
+  // SendAhead the two go out in one write, and the command's round trip
+  // overlaps PASV's.
+  int PrepareDataThen(const std::string& command, std::string& reply);
   // Connects (passive) or accepts (active, then TLS as below).
   void OpenData();
   // After the transfer command's preliminary reply: accepts the server's

@@ -22,6 +22,28 @@ void TDrelm::PrepareData() {
   if (ReadReply() != 2) throw EDrelmException(fsPORTFailed);
 }
 
+int TDrelm::PrepareDataThen(const std::string& command, std::string& reply) {
+  if (!PassiveMode() || !settings_.SendAhead || !pipelineTransfer_) {
+    PrepareData();
+    SendCommand(command);
+    const int replyClass = ReadReply();
+    reply = report_.LastResponse;
+    return replyClass;
+  }
+  // Answered in the order sent: PASV's reply, then the command's, which is
+  // read even when PASV was refused, to stay in step.
+  SendCommands({"PASV", command});
+  const int pasv = ReadReply();
+  const std::string pasvReply = report_.LastResponse;
+  const int replyClass = ReadReply();
+  reply = report_.LastResponse;
+  report_.LastResponse = pasvReply;
+  if (pasv != 2) throw EDrelmException(fsPASVFailed);
+  UsePassiveReply();
+  report_.LastResponse = reply;
+  return replyClass;
+}
+
 void TDrelm::UsePassiveReply() {
   const TPassiveAddress address = PassiveAddressOfReply(report_.LastResponse);
   // The data connection goes where the control connection went: the

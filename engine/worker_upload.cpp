@@ -27,22 +27,30 @@ void TDrelm::Upload() {
     if (!IsSafeFileName(Job.FileName)) throw EDrelmException(UnsafeFileNameText(Job.FileName));
     const std::string remotePath = Job.RemoteDir + Job.FileName;
     const std::string localPath = LocalPathOf(Job.LocalDir, Job.FileName);
+    // A file that cannot be read fails before the server is asked anything.
+    if (!file.Open(localPath, platform::TFileOpen::Read))
+      throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
 
     // An ASCII file gets other line ends on the wire, so the server's size
     // says nothing about how much of the local file it holds: never append.
     const bool ascii = (Job.Flags & jfAscii) != 0;
     SelectTransferType(ascii ? 'A' : 'I');
-    PrepareData();
-    if (!file.Open(localPath, platform::TFileOpen::Read))
-      throw EDrelmException(LocalFileOpenText(localPath, file.LastErrorText()));
+    // The size of a partial remote copy decides between appending and
+    // storing; it is asked for with the data connection's address.
+    const bool mayAppend = !ascii && report_.RestSupported && !(Job.Flags & jfNoResume);
+    std::string sizeReply;
+    int sizeClass = 5;
+    if (mayAppend)
+      sizeClass = PrepareDataThen(CommandLine("SIZE", remotePath), sizeReply);
+    else
+      PrepareData();
 
     bool appending = false;
-    if (!ascii && report_.RestSupported && !(Job.Flags & jfNoResume)) {
-      SendCommand(CommandLine("SIZE", remotePath));
+    if (mayAppend) {
       // Without a size from the server there is nothing to append to: a
       // refused SIZE (a missing file, or ASCII type) stores the file whole.
-      if (ReadReply() < 3) {
-        const std::int64_t remoteSize = SizeOfReply(report_.LastResponse, 4);
+      if (sizeClass < 3) {
+        const std::int64_t remoteSize = SizeOfReply(sizeReply, 4);
         const std::optional<std::int64_t> localTime = platform::FileModTime(file.Handle());
         // Equal times do not append.
         const bool olderThanJob =

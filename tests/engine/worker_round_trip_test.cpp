@@ -1,12 +1,14 @@
 // Commands that go out before the reply to the one before them has come: the
-// log-on's probes in one write, CWD with PWD, PASV with LIST, and PASV asked
-// early at the end of a download. Each against a server that refuses the
+// log-on's probes in one write, CWD with PWD, PASV with LIST, PASV asked
+// early at the end of a download, and an upload's SIZE with PASV. Each against a server that refuses the
 // shortcut, one that answers out of order, and one that drops the connection
 // at the new step; the files and listings come out the same.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/date_time.h"
 #include "engine/reply_text.h"
+#include "platform/file_time.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/engine/worker_harness.h"
 #include "tests/engine/worker_scripts.h"
@@ -435,4 +437,80 @@ TEST(WorkerRoundTrips, AFileOfUnknownSizeWithoutALocalCopyAsksItsSizeInTheTransf
   EXPECT_EQ(server.WaitDone(), "");
   EXPECT_EQ(ReadFile(folder / "f"), content);
   EXPECT_EQ(sizeSeen, 5000);
+}
+
+// ---- an upload's SIZE with PASV -------------------------------------------------
+
+TEST(WorkerRoundTrips, AnUploadAsksTheRemoteSizeWithPasvAndStoresOrAppendsAsTheReplySays) {
+  const std::string content = PatternBytes(3000, 16);
+  constexpr std::time_t kLocalTime = 1600000000;
+  const struct {
+    const char* Name;
+    const char* SizeReply;
+    bool Appends;
+  } cases[] = {{"no remote copy", "550 No such file", false}, {"a shorter remote copy", "213 1000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedFtpServer server;
+    server.AddConnection(StandardLogOn()
+                             .Expect("PASV")
+                             .Expect("SIZE /up/f")
+                             .Do("answer both once both are there",
+                                 [&c](TFtpSession& s) {
+                                   s.OpenPassive();
+                                   s.Reply(c.SizeReply);
+                                 })
+                             .On(c.Appends ? "APPE /up/f" : "STOR /up/f", "150 Ok to send data")
+                             .ReceiveData()
+                             .Reply("226 Transfer complete")
+                             .StaySilent());
+    server.Start();
+    TTempFolder folder;
+    WriteFile(folder / "f", content);
+    drelm::platform::SetFileModTime((folder / "f").string(), kLocalTime);
+    TWorkerHarness h(server.Host(), server.Port());
+    UseDataMode(h, true);
+    SendAhead(h);
+    TFTPJob job;
+    h.GiveOnNeedJob(MakeTransferJob(job, jkUpload, folder.Path(), "/up/", "f", 3000, 0,
+                                    UnixTimeToDateTime(kLocalTime + 60)));
+    h.Start();
+    ASSERT_TRUE(h.RunUntilCode(ncUploadDone));
+    EXPECT_EQ(server.WaitDone(), "");
+    ASSERT_EQ(server.ReceivedData().size(), 1u);
+    EXPECT_TRUE(server.ReceivedData()[0] == content.substr(c.Appends ? 1000 : 0));
+  }
+}
+
+TEST(WorkerRoundTrips, AnUploadWhosePasvIsRefusedFailsAndTheNextFindsTheRepliesInStep) {
+  const std::string content = PatternBytes(1200, 17);
+  TScriptedFtpServer server;
+  server.AddConnection(StandardLogOn()
+                           .Expect("PASV")
+                           .Expect("SIZE /up/a")
+                           .ReplyLines({"502 No passive mode now", "550 No such file"})
+                           .ExpectPasv()
+                           .On("SIZE /up/b", "550 No such file")
+                           .On("STOR /up/b", "150 Ok to send data")
+                           .ReceiveData()
+                           .Reply("226 Transfer complete")
+                           .StaySilent());
+  server.Start();
+  TTempFolder folder;
+  WriteFile(folder / "a", content);
+  WriteFile(folder / "b", content);
+  TWorkerHarness h(server.Host(), server.Port());
+  UseDataMode(h, true);
+  SendAhead(h);
+  TFTPJob first;
+  TFTPJob second;
+  h.GiveOnNeedJob(MakeTransferJob(first, jkUpload, folder.Path(), "/up/", "a", 1200));
+  h.GiveOnNeedJob(MakeTransferJob(second, jkUpload, folder.Path(), "/up/", "b", 1200));
+  h.Start();
+  ASSERT_TRUE(h.RunUntilCode(ncUploadDone));
+  EXPECT_EQ(server.WaitDone(), "");
+  ASSERT_EQ(h.Count(ncUploadFailed), 1);
+  EXPECT_EQ(h.Notes[h.IndexOf(ncUploadFailed)].LastResponse, "502 No passive mode now");
+  ASSERT_EQ(server.ReceivedData().size(), 1u);
+  EXPECT_TRUE(server.ReceivedData()[0] == content);
 }

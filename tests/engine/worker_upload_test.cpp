@@ -211,7 +211,7 @@ TEST(WorkerUpload, RefusalsAndAbortsFailTheUploadButNotTheWorker) {
 
 TEST(WorkerUpload, UnsafeNamesAndMissingFilesSendNothing) {
   TScriptedFtpServer server;
-  server.AddConnection(DataConnection(StandardLogOn(), true).StaySilent());
+  server.AddConnection(StandardLogOn().StaySilent());
   server.Start();
   TTempFolder folder;
   MakeFolder(folder / "inner");
@@ -236,7 +236,7 @@ TEST(WorkerUpload, UnsafeNamesAndMissingFilesSendNothing) {
   expected.push_back(StartsWith("cannot open local file " + (folder / "inner" / "missing").string() + ": "));
   EXPECT_THAT(errors, ElementsAreArray(expected));
   EXPECT_EQ(server.WaitDone(), "");
-  // Only the missing file got as far as the data connection.
-  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre("PASV"));
+  // None of them got as far as the server.
+  EXPECT_THAT(CommandsAfterLogOn(server), ElementsAre());
   EXPECT_TRUE(server.ReceivedData().empty());
 }
