@@ -49,7 +49,7 @@ struct TCertificateQuestion {
   std::uint16_t Port = 0;
   engine::TCertificateProblem Problem = engine::TCertificateProblem::Unverified;
   transport::TTlsCertificate Certificate;
-  std::string Reason;              // the refusal's text (why it cannot be verified)
+  std::string Reason;              // why it did not verify, in the TLS library's words
   std::string TrustedFingerprint;  // a changed certificate: the one trusted before
 };
 

@@ -12,15 +12,6 @@ namespace {
 
 std::string Where(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
 
-// The reason a refusal gives in brackets ("... cannot be verified (why);
-// fingerprint ..."); empty when it has none.
-std::string VerifyReason(const std::string& refusal) {
-  const std::size_t open = refusal.find(" (");
-  const std::size_t close = refusal.find(");", open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || close == std::string::npos) return {};
-  return refusal.substr(open + 2, close - open - 2);
-}
-
 }  // namespace
 
 void TMainForm::CertificateRefused(engine::TDrelm& worker, bool mainConnection) {
@@ -39,7 +30,7 @@ void TMainForm::CertificateRefused(engine::TDrelm& worker, bool mainConnection) 
   pending.Question.Port = info.Port;
   pending.Question.Problem = report.CertificateProblem;
   pending.Question.Certificate = report.PeerCertificate;
-  pending.Question.Reason = VerifyReason(report.ErrorMessage);
+  pending.Question.Reason = report.CertificateVerifyError;
   pending.Question.TrustedFingerprint = info.TlsTrust().Pinned;
   pending.MainConnection = mainConnection;
   pending.Worker = &worker;

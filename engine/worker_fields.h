@@ -110,6 +110,9 @@ struct TWorkerReport {
   // to trust; and the encryption of the control connection once logged on.
   transport::TTlsCertificate PeerCertificate;
   TCertificateProblem CertificateProblem = TCertificateProblem::None;
+  // Why the certificate did not verify, in the TLS library's words; empty
+  // when it did (a changed certificate of a trusted host may verify).
+  std::string CertificateVerifyError;
   std::string TlsVersion;  // e.g. "TLSv1.3"; empty for a plain session
   std::string TlsCipher;
 };

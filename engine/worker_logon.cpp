@@ -65,6 +65,7 @@ bool TDrelm::RunLogonAttempts(const std::function<void()>& attempt, bool direct)
     bool loggedOn = false;
     logonHopeless_ = false;
     report_.CertificateProblem = TCertificateProblem::None;
+    report_.CertificateVerifyError.clear();
     report_.TlsVersion.clear();
     report_.TlsCipher.clear();
     try {

@@ -28,6 +28,7 @@ void TDrelm::StartControlTls() {
   if (problem != TCertificateProblem::None) {
     report_.PeerCertificate = peer.Certificate;
     report_.CertificateProblem = problem;
+    report_.CertificateVerifyError = peer.VerifyError;
     const std::string refusal = CertificateRefusalText(problem, peer, *ServerInfo);
     controlSocket_->Close();
     // Another attempt would meet the same certificate: the user decides first.

@@ -112,7 +112,8 @@ TEST_F(MainFormTls, TrustedOnceTheSessionListsAndDownloadsByteForByte) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].Fingerprint, fingerprint_);
   EXPECT_THAT(shown_[0].Subject, HasSubstr("CN=localhost"));
-  EXPECT_THAT(shown_[0].Message, HasSubstr("cannot be verified"));
+  // The library's reason, in brackets.
+  EXPECT_THAT(shown_[0].Message, ::testing::ContainsRegex("cannot be verified \\([a-z][^()]+\\)\\. Compare"));
   EXPECT_TRUE(shown_[0].TrustOnceOffered);
   EXPECT_TRUE(Logged("~ The certificate of 127.0.0.1:" + std::to_string(server_->Port()) +
                      " is trusted until the program ends (" + fingerprint_ + ")."));
