@@ -1,9 +1,9 @@
 #include "client/tls_trust_store.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <sstream>
 
+#include "platform/user_data_folder.h"
 #include "platform/whole_file.h"
 #include "transport/tls_certificate.h"
 
@@ -75,17 +75,8 @@ bool TTlsTrustStore::Trust(const std::string& host, std::uint16_t port, const st
 }
 
 std::filesystem::path TrustStoreFile() {
-  std::filesystem::path folder;
-  if (const char* home = std::getenv("DRELMFTP_HOME"); home && *home) {
-    folder = home;
-  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    folder = std::filesystem::path(data) / "drelmftp";
-  } else if (const char* user = std::getenv("HOME"); user && *user == '/') {
-    folder = std::filesystem::path(user) / ".local/share/drelmftp";
-  } else {
-    return {};
-  }
-  return folder / "trusted-certificates";
+  const std::filesystem::path folder = platform::UserDataFolderPath();
+  return folder.empty() ? folder : folder / "trusted-certificates";
 }
 
 std::string StoredCertificate(const std::string& host, std::uint16_t port) {

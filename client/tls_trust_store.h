@@ -38,7 +38,7 @@ class TTlsTrustStore {
 };
 
 // The store's file: "trusted-certificates" in the user's data folder
-// ($DRELMFTP_HOME, else $XDG_DATA_HOME/drelmftp, else ~/.local/share/drelmftp).
+// (platform::UserDataFolderPath); empty when there is none.
 std::filesystem::path TrustStoreFile();
 
 // The fingerprint kept for the host and port in the user's store; empty for

@@ -1,6 +1,5 @@
 #include "gui/desktop_client.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "gui/queue_timer_dialog.h"
 #include "gui/splash_window.h"
 #include "gui/text_viewer_window.h"
+#include "platform/user_data_folder.h"
 
 namespace drelm::gui {
 
@@ -93,15 +93,9 @@ void TDesktopClient::Start(const std::vector<std::string>& arguments) {
 }
 
 std::string UserDataFolder() {
-  std::filesystem::path folder;
-  if (const char* home = std::getenv("DRELMFTP_HOME"); home && *home) {
-    folder = home;
-  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    folder = std::filesystem::path(data) / "drelmftp";
-  } else {
-    const char* user = std::getenv("HOME");
-    folder = std::filesystem::path(user ? user : "/tmp") / ".local/share/drelmftp";
-  }
+  std::filesystem::path folder = platform::UserDataFolderPath();
+  // Without a home the program still runs, with its files in a temporary folder.
+  if (folder.empty()) folder = std::filesystem::path("/tmp") / ".local/share/drelmftp";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::string text = folder.string();

@@ -42,8 +42,8 @@ class TDesktopClient {
   TDesktopClientOptions options_;
 };
 
-// The per-user data folder: $DRELMFTP_HOME, else $XDG_DATA_HOME/drelmftp,
-// else ~/.local/share/drelmftp; made when missing. Ends in "/".
+// The per-user data folder (platform::UserDataFolderPath, in /tmp when the
+// user has no home); made when missing. Ends in "/".
 std::string UserDataFolder();
 
 // The help's contents page for a program in `programDir`: the help beside it

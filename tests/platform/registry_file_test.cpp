@@ -11,10 +11,12 @@
 #include <sstream>
 
 #include "platform/registry.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 using namespace drelm::platform;
 using TTempDir = drelm::testing::TTempFolder;
+using drelm::testing::TScopedEnv;
 
 namespace {
 
@@ -30,30 +32,6 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
-
-// Sets an environment variable for one test and puts the old value back.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~TScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 }  // namespace
 
