@@ -255,6 +255,21 @@ void TDrelm::SendCommands(const std::vector<std::string>& commands) {
   }
 }
 
+void TDrelm::SendLeadsOneByOne(const std::vector<std::string>& leads, std::vector<std::string>* replies) {
+  for (const std::string& lead : leads) {
+    SendCommand(lead);
+    ReadReply();
+    if (replies != nullptr) replies->push_back(report_.LastResponse);
+  }
+}
+
+void TDrelm::ReadLeadReplies(std::size_t count, std::vector<std::string>* replies) {
+  for (std::size_t lead = 0; lead < count; ++lead) {
+    ReadReply();
+    if (replies != nullptr) replies->push_back(report_.LastResponse);
+  }
+}
+
 int TDrelm::ReadReply() {
   if (Terminated()) throw EDrelmException(fsTerminated);
   auto readLine = [this] {

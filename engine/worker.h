@@ -221,6 +221,11 @@ class TDrelm {
                              const std::vector<std::string>& leads, std::vector<std::string>* leadReplies);
   // Commands in one write; each is logged as SendCommand logs it.
   void SendCommands(const std::vector<std::string>& commands);
+  // Commands that go before a transfer's or a listing's own ("leads"), with
+  // their replies kept in order when `replies` is given: each sent and
+  // answered in turn, or the replies of so many sent ahead read.
+  void SendLeadsOneByOne(const std::vector<std::string>& leads, std::vector<std::string>* replies);
+  void ReadLeadReplies(std::size_t count, std::vector<std::string>* replies);
   // Transfers of one file (jkDownload, jkUpload).
   void Download();
   // One try of it; false after a transient failure that was not reported

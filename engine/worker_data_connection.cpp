@@ -71,11 +71,7 @@ int TDrelm::PassiveTransfer(const std::string& transferCommand, char type,
                             const std::vector<std::string>& leads, std::vector<std::string>* leadReplies) {
   if (TakeEarlyPassive()) return TransferOnEarlyPassive(transferCommand, type, leads, leadReplies);
   if (!pipelineTransfer_) {
-    for (const std::string& lead : leads) {
-      SendCommand(lead);
-      ReadReply();
-      if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
-    }
+    SendLeadsOneByOne(leads, leadReplies);
     PrepareData();
     SelectTransferType(type);
     SendCommand(transferCommand);
@@ -92,10 +88,7 @@ int TDrelm::PassiveTransfer(const std::string& transferCommand, char type,
   if (typeDue) commands.push_back(typeCommand);
   commands.push_back(transferCommand);
   SendCommands(commands);
-  for (std::size_t lead = 0; lead < leads.size(); ++lead) {
-    ReadReply();
-    if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
-  }
+  ReadLeadReplies(leads.size(), leadReplies);
   const int pasv = ReadReply();
   if (pasv == 1) {
     // A preliminary reply where PASV's belongs: the server answers out of

@@ -114,11 +114,7 @@ void TDrelm::FetchListing(const std::vector<std::string>& leads, std::vector<std
   if (PassiveMode() && settings_.SendAhead) {
     reply = PassiveTransfer(settings_.ListCommand, 'A', leads, leadReplies);
   } else {
-    for (const std::string& lead : leads) {
-      SendCommand(lead);
-      ReadReply();
-      if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
-    }
+    SendLeadsOneByOne(leads, leadReplies);
     PrepareData();
     SelectTransferType('A');
     SendCommand(settings_.ListCommand);

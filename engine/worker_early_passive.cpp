@@ -77,10 +77,7 @@ int TDrelm::TransferOnEarlyPassive(const std::string& transferCommand, char type
     controlSocket_->Close();
     throw;
   }
-  for (std::size_t lead = 0; lead < leads.size(); ++lead) {
-    ReadReply();
-    if (leadReplies != nullptr) leadReplies->push_back(report_.LastResponse);
-  }
+  ReadLeadReplies(leads.size(), leadReplies);
   if (typeDue && ReadReply() == 2) transferType_ = type;
   const int reply = ReadReply();
   if (reply < 4 || !RefusesPipelinedTransfer(report_.LastResponse)) return reply;
