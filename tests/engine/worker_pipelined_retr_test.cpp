@@ -93,19 +93,7 @@ TEST(WorkerPipelinedRetr, AnAnswerOutOfOrderDropsTheConnectionAndTheRetryWaitsFo
   const std::string content = PatternBytes(4000, 9);
   TScriptedFtpServer server;
   server.AddConnection(StandardLogOn().Expect("PASV").Expect("RETR /pub/f").Reply("150 Here it comes"));
-  server.AddConnection(SendFile(TFtpScript()
-                                    .Reply("220 Ready")
-                                    .On("USER anonymous", "331 Password please")
-                                    .On("PASS guest@example.com", "230 Logged on")
-                                    .On("TYPE I", "200 Type set to I")
-                                    .On("REST 1", "350 Restarting at 1")
-                                    .On("REST 0", "350 Restarting at 0")
-                                    .On("SYST", "215 UNIX Type: L8")
-                                    .On("CWD /home/ftp/", "250 Okay")
-                                    .ExpectPasv()
-                                    .Expect("RETR /pub/f"),
-                                content)
-                           .StaySilent());
+  server.AddConnection(SendFile(RelogOn().ExpectPasv().Expect("RETR /pub/f"), content).StaySilent());
   server.Start();
   TTempFolder folder;
   TWorkerHarness h(server.Host(), server.Port());

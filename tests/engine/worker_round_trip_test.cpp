@@ -33,20 +33,6 @@ void Download(TWorkerHarness& h, const TTempFolder& folder, const std::string& n
   h.GiveOnNeedJob(MakeTransferJob(job, jkDownload, folder.Path(), "/pub/", name, size));
 }
 
-// The log-on of a retry's new connection: back into the home folder in the
-// probes' write.
-TFtpScript RetryLogOn() {
-  return TFtpScript()
-      .Reply("220 Ready")
-      .On("USER anonymous", "331 Password please")
-      .On("PASS guest@example.com", "230 Logged on")
-      .On("TYPE I", "200 Type set to I")
-      .On("REST 1", "350 Restarting at 1")
-      .On("REST 0", "350 Restarting at 0")
-      .On("SYST", "215 UNIX Type: L8")
-      .On("CWD /home/ftp/", "250 Okay");
-}
-
 // The controller's workers send ahead; the harness's do so when told.
 void SendAhead(TWorkerHarness& h) {
   auto before = h.BeforeStart;
@@ -212,7 +198,7 @@ TEST(WorkerEarlyPassive, AConnectionDroppedAtTheEarlyPasvKeepsTheFileDoneAndTheN
   server.AddConnection(
       SendFile(StandardLogOn().ExpectPasv().Expect("RETR /pub/a"), first).Expect("PASV").CloseControl());
   server.AddConnection(
-      SendFile(RetryLogOn().ExpectPasv().Expect("RETR /pub/b"), second).ExpectPasv().StaySilent());
+      SendFile(RelogOn().ExpectPasv().Expect("RETR /pub/b"), second).ExpectPasv().StaySilent());
   server.Start();
   TTempFolder folder;
   TWorkerHarness h(server.Host(), server.Port());

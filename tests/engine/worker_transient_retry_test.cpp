@@ -37,20 +37,6 @@ TFtpScript DataConnection(TFtpScript script, bool passive) {
   return script;
 }
 
-// The log-on of a retry's connection, back in the folder of the first (no
-// PWD: the folder is known).
-TFtpScript RelogOn(const std::string& folder = "/home/ftp/") {
-  return TFtpScript()
-      .Reply("220 Ready")
-      .On("USER anonymous", "331 Password please")
-      .On("PASS guest@example.com", "230 Logged on")
-      .On("TYPE I", "200 Type set to I")
-      .On("REST 1", "350 Restarting at 1")
-      .On("REST 0", "350 Restarting at 0")
-      .On("SYST", "215 UNIX Type: L8")
-      .On("CWD " + folder, "250 Okay");
-}
-
 TFtpScript WholeDownload(TFtpScript script, bool passive, const std::string& content) {
   return DataConnection(std::move(script), passive)
       .On("RETR /pub/f", "150 Here it comes")
@@ -176,15 +162,7 @@ TEST(WorkerTransientRetry, ThroughAnFtpProxyTheRetryLogsOnThroughTheProxyAgain) 
                             .ExpectPort()
                             .On("RETR /pub/f", "421 Service not available")
                             .CloseControl());
-    TFtpScript again = greeting()
-                           .On("USER " + target, "331 Password please")
-                           .On("PASS guest@example.com", "230 Logged on")
-                           .On("TYPE I", "200 Type set to I")
-                           .On("REST 1", "350 Restarting at 1")
-                           .On("REST 0", "350 Restarting at 0")
-                           .On("SYST", "215 UNIX Type: L8")
-                           .On("CWD /home/ftp/", "250 Okay");
-    proxy.AddConnection(WholeDownload(std::move(again), false, content));
+    proxy.AddConnection(WholeDownload(RelogOnAfterGreeting(greeting(), target), false, content));
     proxy.Start();
     TTempFolder folder;
     TWorkerHarness h("ftp.example.org", 2121);

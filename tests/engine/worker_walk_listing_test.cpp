@@ -73,20 +73,6 @@ TFtpScript StepByStep(TFtpScript script, const std::string& folder, const std::s
                  listing, early);
 }
 
-// The log-on of a new connection after a lost one, back in the folder the
-// walk was in.
-TFtpScript RelogOn(const std::string& folder) {
-  return TFtpScript()
-      .Reply("220 Ready")
-      .On("USER anonymous", "331 Password please")
-      .On("PASS guest@example.com", "230 Logged on")
-      .On("TYPE I", "200 Type set to I")
-      .On("REST 1", "350 Restarting at 1")
-      .On("REST 0", "350 Restarting at 0")
-      .On("SYST", "215 UNIX Type: L8")
-      .On("CWD " + folder, "250 Okay");
-}
-
 std::vector<std::string> NamesOf(const TWorkerHarness& h) {
   std::vector<std::string> names;
   for (const auto& job : h.NewJobs) names.push_back(job->RemoteDir + job->FileName);
