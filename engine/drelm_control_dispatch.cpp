@@ -86,16 +86,21 @@ void Fire(const TDrelmControl& control, const TEvent& event, TArgs&&... args) {
 
 namespace {
 
-bool IsStep(int code) {
-  return code == ncCommandSent || code == ncResponse || code == ncStateChanged || code == ncDownloadBegins ||
-         code == ncUploadBegins;
+// A row of the table without an event for either kind of worker.
+constexpr bool RaisesNoEvent(int code) {
+  for (const TEventRow& row : kEventRows)
+    if (row.Code == code) return row.Main == nullptr && row.Other == nullptr;
+  return false;
 }
+
+bool IsStep(int code) { return code == ncCommandSent || code == ncResponse || code == ncStateChanged; }
 
 }  // namespace
 
 bool TDrelmControl::Wants(int code) const {
-  // The start of a transfer raises no event: nothing waits for it.
-  if (code == ncDownloadBegins || code == ncUploadBegins) return false;
+  // A code the table gives no event at all (the start of a transfer, for
+  // one): nothing waits for it.
+  if (RaisesNoEvent(code)) return false;
   return !IsStep(code) || StepEvents.load(std::memory_order_relaxed);
 }
 

@@ -306,11 +306,7 @@ TEST(WorkerTransientRetry, AWalkListsAFolderAgainOnANewConnection) {
   UseDataMode(h, true);
   UseRetries(h);
   TFTPJob job;
-  job.Kind = jkExplore;
-  job.RemoteDir = "/pub/";
-  job.FileName = "tree";
-  job.LocalDir = folder.Path().string() + "/";
-  h.GiveOnNeedJob(job);
+  h.GiveOnNeedJob(MakeTransferJob(job, jkExplore, folder.Path(), "/pub/", "tree", 0));
   h.Start();
   ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
   EXPECT_EQ(server.WaitDone(), "");

@@ -79,71 +79,74 @@ std::vector<std::string> NamesOf(const TWorkerHarness& h) {
   return names;
 }
 
-void Walk(TWorkerHarness& h, const TTempFolder& folder, bool passive = true) {
-  UseDataMode(h, passive);
-  h.Timings.TransientPauseMs = 1;
-  h.Timings.MostTransientPauseMs = 4;
-  h.BeforeStart = [](TDrelm& worker) {
-    worker.EditSettings().SendAhead = true;
-    worker.EditSettings().TransientRetries = 2;
-  };
-  TFTPJob job;
-  job.Kind = jkExplore;
-  job.RemoteDir = "/pub/";
-  job.FileName = "tree";
-  job.LocalDir = folder.Path().string() + "/";
-  h.GiveOnNeedJob(job);
-  h.Start();
+// /pub/tree entered and listed in one write on the first connection, with
+// PASV in the write.
+TFtpScript TreeInOneWrite() {
+  return InOneWrite(StandardLogOn(), "/pub/tree", {"250 Okay", "257 \"/pub/tree\""}, true, TPasv::InTheWrite);
 }
+
+// The scripted server with the connections a test adds, and one walk of
+// /pub/tree against it by a worker that sends ahead and retries twice.
+struct TWalkRun {
+  TScriptedFtpServer Server;
+  TTempFolder Folder;
+  std::unique_ptr<TWorkerHarness> H;
+  // Starts the server and the walk; true once the walk has ended.
+  bool Run(bool passive = true) {
+    Server.Start();
+    H = std::make_unique<TWorkerHarness>(Server.Host(), Server.Port());
+    UseDataMode(*H, passive);
+    H->Timings.TransientPauseMs = 1;
+    H->Timings.MostTransientPauseMs = 4;
+    H->BeforeStart = [](TDrelm& worker) {
+      worker.EditSettings().SendAhead = true;
+      worker.EditSettings().TransientRetries = 2;
+    };
+    TFTPJob job;
+    H->GiveOnNeedJob(MakeTransferJob(job, jkExplore, Folder.Path(), "/pub/", "tree", 0));
+    H->Start();
+    return H->RunUntilCode(ncExploreDone);
+  }
+};
 
 }  // namespace
 
 TEST(WorkerWalkListing, EachFolderIsEnteredAndListedInOneWrite) {
-  TScriptedFtpServer server;
-  TFtpScript script = Listing(
-      InOneWrite(StandardLogOn(), "/pub/tree", {"250 Okay", "257 \"/pub/tree\""}, true, TPasv::InTheWrite),
-      kRootListing);
+  TWalkRun run;
+  TFtpScript script = Listing(TreeInOneWrite(), kRootListing);
   // The type is A by now: four commands.
   script =
       Listing(InOneWrite(std::move(script), "/pub/tree/sub", {"250 Okay", "257 \"/pub/tree/sub\""}, false),
               kSubListing);
-  server.AddConnection(script.StaySilent());
-  server.Start();
-  TTempFolder folder;
-  TWorkerHarness h(server.Host(), server.Port());
-  Walk(h, folder);
-  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-  EXPECT_EQ(server.WaitDone(), "");
+  run.Server.AddConnection(script.StaySilent());
+  ASSERT_TRUE(run.Run());
+  TWorkerHarness& h = *run.H;
+  EXPECT_EQ(run.Server.WaitDone(), "");
   EXPECT_THAT(NamesOf(h), ElementsAre("/pub/tree/top.bin", "/pub/tree/sub/inner.bin"));
   EXPECT_EQ(h.Count(ncDirChanged), 2);
   EXPECT_EQ(h.Count(ncDirListed), 2);
 }
 
 TEST(WorkerWalkListing, ARefusedChangeDropsTheListingOfTheFolderTheSessionStayedIn) {
-  TScriptedFtpServer server;
-  TFtpScript script = Listing(
-      InOneWrite(StandardLogOn(), "/pub/tree", {"250 Okay", "257 \"/pub/tree\""}, true, TPasv::InTheWrite),
-      kRootListing);
+  TWalkRun run;
+  TFtpScript script = Listing(TreeInOneWrite(), kRootListing);
   // LIST runs in /pub/tree all the same: the same entries come again, and
   // are not taken for sub's.
   script = Listing(
       InOneWrite(std::move(script), "/pub/tree/sub", {"550 Permission denied", "257 \"/pub/tree\""}, false),
       kRootListing);
-  server.AddConnection(script.StaySilent());
-  server.Start();
-  TTempFolder folder;
-  TWorkerHarness h(server.Host(), server.Port());
-  Walk(h, folder);
-  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-  EXPECT_EQ(server.WaitDone(), "");
+  run.Server.AddConnection(script.StaySilent());
+  ASSERT_TRUE(run.Run());
+  TWorkerHarness& h = *run.H;
+  EXPECT_EQ(run.Server.WaitDone(), "");
   EXPECT_THAT(NamesOf(h), ElementsAre("/pub/tree/top.bin"));
   EXPECT_EQ(h.Count(ncDirChangeRefused), 1);
   EXPECT_EQ(h.Count(ncExploreFailed), 0);
-  EXPECT_EQ(server.ConnectionCount(), 1u);
+  EXPECT_EQ(run.Server.ConnectionCount(), 1u);
 }
 
 TEST(WorkerWalkListing, RepliesOutOfOrderTurnTheShortcutOffAndTheFolderIsVisitedStepByStep) {
-  TScriptedFtpServer server;
+  TWalkRun run;
   // PWD answered before CWD: the listing that follows is dropped, and the
   // same folder is entered and listed again one step after the other, as
   // is every folder after it.
@@ -152,13 +155,10 @@ TEST(WorkerWalkListing, RepliesOutOfOrderTurnTheShortcutOffAndTheFolderIsVisited
       kRootListing);
   script = StepByStep(std::move(script), "/pub/tree", kRootListing, false);
   script = StepByStep(std::move(script), "/pub/tree/sub", kSubListing, false);
-  server.AddConnection(script.StaySilent());
-  server.Start();
-  TTempFolder folder;
-  TWorkerHarness h(server.Host(), server.Port());
-  Walk(h, folder);
-  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-  EXPECT_EQ(server.WaitDone(), "");
+  run.Server.AddConnection(script.StaySilent());
+  ASSERT_TRUE(run.Run());
+  TWorkerHarness& h = *run.H;
+  EXPECT_EQ(run.Server.WaitDone(), "");
   EXPECT_THAT(NamesOf(h), ElementsAre("/pub/tree/top.bin", "/pub/tree/sub/inner.bin"));
   EXPECT_THAT(h.Responses(), Contains(WalkListingOutOfOrderText()));
 }
@@ -203,46 +203,39 @@ TEST(WorkerWalkListing, AConnectionDroppedAtEachNewStepIsMadeAgainAndTheFolderLi
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TScriptedFtpServer server;
-    server.AddConnection(c.drop(InOneWrite(StandardLogOn(), "/pub/tree", {"250 Okay", "257 \"/pub/tree\""},
-                                           true, TPasv::InTheWrite)));
+    TWalkRun run;
+    run.Server.AddConnection(c.drop(TreeInOneWrite()));
     // Back in the last folder the walk was sure of; sub is then entered and
     // listed step by step. Whether PASV is still asked early depends on
     // whether the early address of the lost connection could be reached.
-    server.AddConnection(StepByStep(RelogOn("/pub/tree/"), "/pub/tree/sub", kSubListing, false)
-                             .Serve([](TFtpSession& s, const std::string& command) {
-                               if (command != "PASV") return false;
-                               s.OpenPassive();
-                               return true;
-                             }));
-    server.Start();
-    TTempFolder folder;
-    TWorkerHarness h(server.Host(), server.Port());
-    Walk(h, folder);
-    ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-    EXPECT_EQ(server.WaitDone(), "");
+    run.Server.AddConnection(StepByStep(RelogOn("/pub/tree/"), "/pub/tree/sub", kSubListing, false)
+                                 .Serve([](TFtpSession& s, const std::string& command) {
+                                   if (command != "PASV") return false;
+                                   s.OpenPassive();
+                                   return true;
+                                 }));
+    ASSERT_TRUE(run.Run());
+    TWorkerHarness& h = *run.H;
+    EXPECT_EQ(run.Server.WaitDone(), "");
     EXPECT_THAT(NamesOf(h), ElementsAre("/pub/tree/top.bin", "/pub/tree/sub/inner.bin"));
     EXPECT_EQ(h.Count(ncExploreFailed), 0);
-    EXPECT_EQ(server.ConnectionCount(), 2u);
+    EXPECT_EQ(run.Server.ConnectionCount(), 2u);
   }
 }
 
 TEST(WorkerWalkListing, ActiveModeEntersAndListsStepByStep) {
-  TScriptedFtpServer server;
-  server.AddConnection(Listing(StandardLogOn()
-                                   .On("CWD /pub/tree", "250 Okay")
-                                   .On("PWD", "257 \"/pub/tree\"")
-                                   .ExpectPort()
-                                   .AutoReply("TYPE", "200 Type set")
-                                   .On("LIST", "150 Here comes the listing"),
-                               kSubListing, /*early=*/false)
-                           .StaySilent());
-  server.Start();
-  TTempFolder folder;
-  TWorkerHarness h(server.Host(), server.Port());
-  Walk(h, folder, /*passive=*/false);
-  ASSERT_TRUE(h.RunUntilCode(ncExploreDone));
-  EXPECT_EQ(server.WaitDone(), "");
+  TWalkRun run;
+  run.Server.AddConnection(Listing(StandardLogOn()
+                                       .On("CWD /pub/tree", "250 Okay")
+                                       .On("PWD", "257 \"/pub/tree\"")
+                                       .ExpectPort()
+                                       .AutoReply("TYPE", "200 Type set")
+                                       .On("LIST", "150 Here comes the listing"),
+                                   kSubListing, /*early=*/false)
+                               .StaySilent());
+  ASSERT_TRUE(run.Run(/*passive=*/false));
+  TWorkerHarness& h = *run.H;
+  EXPECT_EQ(run.Server.WaitDone(), "");
   EXPECT_THAT(NamesOf(h), ElementsAre("/pub/tree/inner.bin"));
-  EXPECT_THAT(server.Commands(), Not(Contains("PASV")));
+  EXPECT_THAT(run.Server.Commands(), Not(Contains("PASV")));
 }
