@@ -195,8 +195,11 @@ TEST(WorkerWalkListing, AConnectionDroppedAtEachNewStepIsMadeAgainAndTheFolderLi
        }},
       {"during the listing",
        [](TFtpScript s) {
+         // The listing's connection is taken before both go: left waiting
+         // in the listener's queue, it would hold the walk until its time-out.
          return InOneWrite(Listing(std::move(s), kRootListing), "/pub/tree/sub",
                            {"250 Okay", "257 \"/pub/tree/sub\""}, false)
+             .Do("take the listing's connection", [](TFtpSession& session) { session.OpenData(); })
              .CloseData()
              .CloseControl();
        }},
